@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+class Query;
+
+// The board's one named connection "DB": an alias (looked up in dblayer.ini) and an ordered list of
+// parameter lines "NAME=value", counted from 0. Alias and lines may change only while disconnected.
+class Database : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Database(QObject* parent = nullptr);
+  ~Database() override;
+
+  static QString name() { return QStringLiteral("DB"); }
+
+  QString aliasName() const { return m_alias; }
+  void setAliasName(const QString& alias);  // throws DatabaseError while connected
+
+  const QStringList& params() const { return m_params; }
+  void setParams(const QStringList& lines);  // throws DatabaseError while connected
+  void setParam(int index, const QString& line);  // replaces line `index`; throws while connected
+  QString paramValue(const QString& name) const;  // value of the first line "name=..." (case-blind)
+
+  // Path of dblayer.ini; empty means no configuration file (built-in defaults only).
+  void setConfigPath(const QString& path) { m_configPath = path; }
+  QString configPath() const { return m_configPath; }
+
+  void connect();     // throws DatabaseError with the driver's message
+  void disconnect();  // closes every query on this connection first; no effect when not connected
+  bool connected() const;
+
+  // The text to put between single quotes so that `value` stays one literal on this engine.
+  QString literalText(const QString& value) const;
+
+  // The Qt connection; valid only while connected.
+  QSqlDatabase handle() const;
+  QString driverName() const { return m_driver; }
+
+ private:
+  friend class Query;
+  void attach(Query* q);
+  void detach(Query* q);
+  void ensureDisconnected(const char* what) const;
+
+  QString m_alias;
+  QStringList m_params;
+  QString m_configPath;
+  QString m_driver;
+  QString m_connectionName;
+  bool m_connected = false;
+  QList<Query*> m_queries;
+};
