@@ -1,1 +1,4 @@
-// placeholder until this file is written
+#include "platform/db/DatabaseError.h"
+
+DatabaseError::DatabaseError(const QString& message, const QString& statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement) {}
