@@ -53,6 +53,7 @@ class TFedit : public QWidget {
   void setOuterHeight(int height);
 
   // Refresh (refresh/), in the order the steps run.
+  int failed();                       // the failure message, then close
   int RunRefreshSteps();              // steps 1 to 6, then the round
   void RunRoundSteps();               // steps 7 to 23
   void ReadCompetition();             // step 1
@@ -101,6 +102,7 @@ class TFedit : public QWidget {
   QString trialNo;
   QString sumiValue;
   QString classValue;
+  QString m_refreshState;  // how the last refresh ended, for the log
 
   bool m_shown = false;
   bool m_showing = false;           // inside the first show, where start-up runs

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 
 #include "app/TFedit.h"
+#include "platform/Logging.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Looks.h"
 #include "ui_FmDisp.h"
@@ -20,20 +22,38 @@ int TFedit::UpdateDisplay() {
   sumiValue.clear();
   classValue.clear();
   try {
-    return RunRefreshSteps();
+    const int result = RunRefreshSteps();
+    qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")
+                                        .arg(m_refreshState, FHon, m_ui->eZek->text(), m_ui->eName->text());
+    return result;
+  } catch (const DatabaseError& e) {
+    if (e.statement().isEmpty())
+      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message();
+    else
+      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message() << "| statement:" << e.statement().trimmed();
+    return failed();
+  } catch (const std::exception& e) {
+    qCWarning(lcRefresh).noquote() << "refresh failed:" << QString::fromUtf8(e.what());
+    return failed();
   } catch (...) {
-    m_failureMessageUp = true;
-    Dialogs::showMessage(this, kDatabaseDown);
-    if (m_showing) {
-      m_closeWhenShown = true;  // the window closes once shown; until then no tick refreshes
-      return 0;
-    }
-    // Still up while closing: a close that cannot save the settings shows its own error, and ticks
-    // during that box must not start refreshes inside it.
-    close();
-    m_failureMessageUp = false;
+    qCWarning(lcRefresh) << "refresh failed";
+    return failed();
+  }
+}
+
+// The database failure: the message once, then the window closes.
+int TFedit::failed() {
+  m_failureMessageUp = true;
+  Dialogs::showMessage(this, kDatabaseDown);
+  if (m_showing) {
+    m_closeWhenShown = true;  // the window closes once shown; until then no tick refreshes
     return 0;
   }
+  // Still up while closing: a close that cannot save the settings shows its own error, and ticks
+  // during that box must not start refreshes inside it.
+  close();
+  m_failureMessageUp = false;
+  return 0;
 }
 
 int TFedit::RunRefreshSteps() {
@@ -44,6 +64,7 @@ int TFedit::RunRefreshSteps() {
   Query1.close();
   Query1.open();
   if (Query1.recordCount() == 0) {
+    m_refreshState = QStringLiteral("no-round");
     setAutoSizedText(m_ui->lHon, kNoRound);
     ClearDisplay();
     // The second name row is emptied with the rest, so no part of the last jumper's name stays up.
@@ -55,6 +76,7 @@ int TFedit::RunRefreshSteps() {
 
   // Step 4: preparing.
   if (FHon == QLatin1String("X")) {
+    m_refreshState = QStringLiteral("preparing");
     setAutoSizedText(m_ui->lHon, QStringLiteral("準備中"));
     ClearDisplay();
     QLineEdit* const more[] = {m_ui->Enamee, m_ui->Erank1, m_ui->Erank2, m_ui->etmp1, m_ui->etmp2,
@@ -84,6 +106,7 @@ int TFedit::RunRefreshSteps() {
     sumiValue = Query2.fieldText(QStringLiteral("sumi"));
   }
   Query2.close();
+  m_refreshState = onHill ? QStringLiteral("running") : QStringLiteral("waiting");
   if (!onHill) return 0;
 
   RunRoundSteps();  // steps 7 to 23
