@@ -1,11 +1,9 @@
 #include "Common.h"
 
-#include <QApplication>
 #include <chrono>
 #include <stdexcept>
 
 #include "platform/db/Query.h"
-#include "platform/ui/Looks.h"
 
 std::vector<Engine> selectEngines(const QString& names) {
   const std::vector<Engine> all = testEngines();
@@ -46,12 +44,6 @@ double selectOneMicros(Database& db, const QString& driver, int times) {
   for (int i = 0; i < times; ++i) query.open();
   const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
   return spent.count() / times;
-}
-
-void prepareBoardApplication() {
-  // A board that closes must not end the program that measures it.
-  QApplication::setQuitOnLastWindowClosed(false);
-  installFontSubstitutes();
 }
 
 QString cell(double value, int width, int decimals) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the benchmark programs share: the application they run in, the engines they are asked for and
+// What the benchmark programs share: the engines they are asked for and
 // the floor of one round trip on a connection.
 
 #include <QString>
@@ -21,9 +21,6 @@ QString selectOneStatement(const QString& driver);
 
 // Mean time of one `select 1` through the board's layer on `db`, in microseconds.
 double selectOneMicros(Database& db, const QString& driver, int times = 500);
-
-// Qt's offscreen platform unless another is asked for; fonts as the board has them.
-void prepareBoardApplication();
 
 // "12.3" with `decimals` places, right-aligned in `width` (for the printed tables).
 QString cell(double value, int width, int decimals = 1);

@@ -15,9 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "board/Board.h"
 #include "support/CompetitionSchema.h"
 
-enum class Layout { Individual, Team };
 enum class Round { Trial, First, Second };
 // Lookup: RACE (tcode, zek) and (tcode, class1), which find the competitor and his class. Ranks: those
 // and one on (tcode, column) for every total and team-points column the rank counts compare.

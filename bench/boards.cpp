@@ -4,20 +4,18 @@
 //                    [--seconds=300] [--jumpsim=path]
 //
 // For each engine: a fresh database (a private server where the engine has one), jumpsim's tables and
-// start lists, then --boards board processes (this program with --board, offscreen, each with its own
+// start lists, then --boards board processes (this program with --board, without a window, each with its own
 // connection) refreshing every --interval ms, their ticks spread evenly over the interval, while jumpsim
 // plays the event at --pace seconds a jump.
 // When jumpsim is done (or after --seconds) the boards tick twice more and stop. Printed: the refresh
 // time percentiles over every board's refreshes, and whether every board showed every jump that
 // jumpsim completed (the jumper's code under the round's label).
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -30,12 +28,11 @@
 #include <vector>
 
 #include "Common.h"
-#include "app/TFedit.h"
+#include "HeadlessBoard.h"
 #include "connection/Profiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/settings/SettingsPaths.h"
-#include "platform/ui/Dialogs.h"
 #include "support/EngineDb.h"
 #include "support/TestServers.h"
 
@@ -56,21 +53,12 @@ const QString kTrialRound = QStringLiteral("試技");
 // Refreshes every `intervalMs` until `stopFile` appears; prints "ready" once started, then at the end
 // one line per refresh ("t <microseconds>") and per jump seen ("seen <round label>|<code>").
 int runBoard(const QString& settingsPath, int intervalMs, int offsetMs, const QString& stopFile) {
-  QTextStream err(stderr);
   QString failure;
-  Dialogs::setHandler([&failure](Dialogs::Kind, const QString& text) { failure = text; });
-
-  TFedit board(settingsPath);
-  board.show();
-  board.timer()->stop();  // the loop below ticks instead, and times each refresh
-  if (!failure.isEmpty() || !board.isVisible()) {
-    out << "failed " << failure << Qt::endl;
-    return 1;
-  }
-  auto* lHon = board.findChild<QLabel*>(QStringLiteral("lHon"));
-  auto* eCode = board.findChild<QLineEdit*>(QStringLiteral("eCode"));
-  if (!lHon || !eCode) {
-    out << "failed no lHon or eCode" << Qt::endl;
+  std::unique_ptr<HeadlessBoard> board;
+  try {
+    board = std::make_unique<HeadlessBoard>(settingsPath);
+  } catch (const std::exception& e) {
+    out << "failed " << QString::fromUtf8(e.what()) << Qt::endl;
     return 1;
   }
   out << "ready" << Qt::endl;
@@ -81,22 +69,25 @@ int runBoard(const QString& settingsPath, int intervalMs, int offsetMs, const QS
   tick.setTimerType(Qt::PreciseTimer);
   tick.setInterval(intervalMs);
   QElapsedTimer one;
-  QEventLoop loop;  // not the application's: quitting that would close the board
+  QEventLoop loop;
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (QFile::exists(stopFile)) {
       loop.quit();
       return;
     }
     one.start();
-    board.UpdateDisplay();
-    micros.push_back(one.nsecsElapsed() / 1000);
-    if (!failure.isEmpty() || !board.isVisible()) {
+    try {
+      board->refresh();
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
       loop.quit();
       return;
     }
-    const QString round = lHon->text();
-    if (!eCode->text().isEmpty() && (round == kFirstRound || round == kSecondRound || round == kTrialRound)) {
-      seen.insert(round + u'|' + eCode->text());
+    micros.push_back(one.nsecsElapsed() / 1000);
+    const QString round = board->board().text(Control::lHon);
+    const QString code = board->board().text(Control::eCode);
+    if (!code.isEmpty() && (round == kFirstRound || round == kSecondRound || round == kTrialRound)) {
+      seen.insert(round + u'|' + code);
     }
   });
   // Boards started by hand at the hill do not tick in step: each starts its ticks at its own offset.
@@ -105,7 +96,7 @@ int runBoard(const QString& settingsPath, int intervalMs, int offsetMs, const QS
 
   for (qint64 us : micros) out << "t " << us << '\n';
   for (const QString& s : seen) out << "seen " << s << '\n';
-  if (!failure.isEmpty() || !board.isVisible()) out << "failed " << failure << '\n';
+  if (!failure.isEmpty()) out << "failed " << failure << '\n';
   out.flush();
   return failure.isEmpty() ? 0 : 1;
 }
@@ -259,9 +250,7 @@ void many(Engine engine, const RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  prepareBoardApplication();
+  QCoreApplication app(argc, argv);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Many boards on one database server while jumpsim plays."));

@@ -1,4 +1,4 @@
-// jumpboard_bench: the time of one UpdateDisplay in every round and layout, per engine, field size and
+// jumpboard_bench: the time of one refresh in every round and layout, per engine, field size and
 // with or without the RACE indexes, next to the statements it sends and the engine's `select 1` floor.
 //
 //   jumpboard_bench [--engines=SQLite,Firebird] [--sizes=60,500,5000] [Google Benchmark flags]
@@ -7,7 +7,7 @@
 // the layer on the board's own connection), floor_us (stmts x select1_us).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 #include <QTimer>
 #include <cstring>
@@ -19,24 +19,22 @@
 
 #include "Common.h"
 #include "Field.h"
+#include "HeadlessBoard.h"
 #include "platform/db/Query.h"
-#include "support/BoardFixture.h"
 
 namespace {
 
 // One database and board at a time, kept while consecutive benchmarks share its engine and size:
 // building a field of 5,000 rows twice takes longer than the benchmarks on it.
 struct Stage {
-  Stage(Engine e, int rows) : engine(e), fixture(e), field(fixture.schema, rows) {
-    fixture.start();
-    // The benchmark loop is the only caller: a tick in between would add statements of its own.
-    fixture.board().timer()->stop();
-    if (fixture.closed() || !fixture.dialogs.shown.empty()) throw std::runtime_error("the board did not start");
-    selectOneUs = selectOneMicros(fixture.board().database(), fixture.db.driver(), 300);
+  Stage(Engine e, int rows) : engine(e), db(e), schema(db), field(schema, rows), board(db) {
+    selectOneUs = selectOneMicros(board.database(), db.driver(), 300);
   }
   Engine engine;
-  BoardFixture fixture;
+  EngineDb db;
+  CompetitionSchema schema;
   Field field;
+  HeadlessBoard board;
   double selectOneUs = 0;
 };
 
@@ -50,34 +48,24 @@ Stage& stage(Engine engine, int rows) {
   return *g_stage;
 }
 
-void settle() { QCoreApplication::processEvents(); }
-
 void refreshBench(benchmark::State& state, Engine engine, int rows, Indexes indexes, Layout layout, Round round) {
   try {
     Stage& s = stage(engine, rows);
     s.field.setIndexes(indexes);
     s.field.show(layout, round);
-    TFedit& board = s.fixture.board();
-    board.UpdateDisplay();
-    settle();
-    if (s.fixture.closed() || !s.fixture.dialogs.shown.empty()) {
-      state.SkipWithError("the board failed to refresh");
+    HeadlessBoard& board = s.board;
+    board.refresh();
+    if (board.board().state != BoardState::Running) {
+      state.SkipWithError("the board shows no competitor on the hill");
       g_stage.reset();
       return;
     }
     const std::uint64_t before = Query::statementsSent();
-    for (auto _ : state) {
-      board.UpdateDisplay();
-      // Painting is the window's business, not the refresh's; posted events must not pile up though.
-      state.PauseTiming();
-      settle();
-      state.ResumeTiming();
-    }
+    for (auto _ : state) board.refresh();
     const double statements = double(Query::statementsSent() - before) / double(state.iterations());
     state.counters["stmts"] = statements;
     state.counters["select1_us"] = s.selectOneUs;
     state.counters["floor_us"] = statements * s.selectOneUs;
-    if (s.fixture.closed()) state.SkipWithError("the board closed during the benchmark");
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     g_stage.reset();
@@ -87,8 +75,8 @@ void refreshBench(benchmark::State& state, Engine engine, int rows, Indexes inde
 void selectOneBench(benchmark::State& state, Engine engine, int rows) {
   try {
     Stage& s = stage(engine, rows);
-    Query query(s.fixture.board().database());
-    query.setSql({selectOneStatement(s.fixture.db.driver())});
+    Query query(s.board.database());
+    query.setSql({selectOneStatement(s.db.driver())});
     query.open();
     for (auto _ : state) query.open();
     state.counters["stmts"] = 1;
@@ -98,7 +86,7 @@ void selectOneBench(benchmark::State& state, Engine engine, int rows) {
   }
 }
 
-// What each UpdateDisplay benchmark measured, for the summary tables printed at the end.
+// What each Refresh benchmark measured, for the summary tables printed at the end.
 struct Case {
   Engine engine;
   int rows;
@@ -158,7 +146,7 @@ void printSummary(const std::vector<Engine>& engines, const QList<int>& sizes) {
     }
     return {};
   };
-  out << "\nUpdateDisplay, ms per refresh (RACE indexes: lookup); floor = statements x `select 1`\n\n"
+  out << "\nRefresh, ms per refresh (RACE indexes: lookup); floor = statements x `select 1`\n\n"
       << "| engine | layout | round | statements | `select 1` us | floor ms |";
   for (int rows : sizes) out << " " << rows << " rows |";
   out << "\n|---|---|---|---|---|---|" << QStringLiteral("---|").repeated(sizes.size()) << "\n";
@@ -194,7 +182,7 @@ void printSummary(const std::vector<Engine>& engines, const QList<int>& sizes) {
     }
   }
   if (!byIndexes.isEmpty()) {
-    out << "\nUpdateDisplay at " << largest << " rows, ms per refresh by RACE indexes\n\n"
+    out << "\nRefresh at " << largest << " rows, ms per refresh by RACE indexes\n\n"
         << "| engine | layout | round | none | lookup | ranks |\n|---|---|---|---|---|---|\n"
         << byIndexes;
   }
@@ -228,7 +216,7 @@ void registerAll(const std::vector<Engine>& engines, const QList<int>& sizes) {
       for (Indexes indexes : {Indexes::None, Indexes::Lookup, Indexes::Ranks}) {
         for (Layout layout : {Layout::Individual, Layout::Team}) {
           for (Round round : {Round::Trial, Round::First, Round::Second}) {
-            const std::string name = "UpdateDisplay/" + e + "/rows:" + std::to_string(rows) +
+            const std::string name = "Refresh/" + e + "/rows:" + std::to_string(rows) +
                                      "/idx:" + indexesName(indexes) + "/" + layoutName(layout) + "/" +
                                      roundName(round);
             g_cases.push_back({name, Case{engine, rows, indexes, layout, round}});
@@ -245,9 +233,7 @@ void registerAll(const std::vector<Engine>& engines, const QList<int>& sizes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  prepareBoardApplication();
+  QCoreApplication app(argc, argv);
 
   const QString engineList = takeOption(argc, argv, "engines");
   const QString sizeList = takeOption(argc, argv, "sizes");

@@ -6,12 +6,11 @@
 //       descriptors at the first refresh and their peaks over the second and the last quarter of the
 //       run, and the refreshes per second. --trace prints them as the run goes.
 //   jumpboard_soak --idle [--engines=...] [--seconds=60] [--rows=500]
-//       the board shown (offscreen) and ticking every 2000 ms as it does at the hill; prints its CPU
-//       use and resident memory.
+//       the board ticking every 2000 ms as it does at the hill; prints its CPU use and resident memory.
 //
 // The exit status is 1 when memory or descriptors grew from the second quarter to the last, or the
 // board failed.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,11 +22,11 @@
 
 #include "Common.h"
 #include "Field.h"
+#include "HeadlessBoard.h"
 #include "ProcessStats.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
-#include "support/BoardFixture.h"
 
 namespace {
 
@@ -64,13 +63,12 @@ QString probe(const EngineDb& db) {
 }
 
 bool soak(Engine engine, long refreshes, int rows, int writeEvery, bool trace) {
-  BoardFixture f{engine};
-  Field field{f.schema, rows};
+  EngineDb db{engine};
+  CompetitionSchema schema{db};
+  Field field{schema, rows};
   field.setIndexes(Indexes::Lookup);
   Simulation simulation{field};
-  f.start();
-  TFedit& board = f.board();
-  board.timer()->stop();  // as fast as it can: the loop below is the timer
+  HeadlessBoard board{db};  // refreshed as fast as it can: the loop below is the timer
 
   // The heap in use rises and falls with the competition's phase (a longer start list read, a team
   // event's rows), so the middle and the end are the peaks of the second and the last quarter: a leak
@@ -91,15 +89,14 @@ bool soak(Engine engine, long refreshes, int rows, int writeEvery, bool trace) {
   for (long i = 1; i <= refreshes; ++i) {
     if (i % writeEvery == 0) simulation.step();
     one.start();
-    board.UpdateDisplay();
-    refreshNs += double(one.nsecsElapsed());
-    QCoreApplication::processEvents();  // the window paints what the refresh changed
-    if (f.closed() || !f.dialogs.shown.empty()) {
-      out << engineName(engine) << ": the board failed at refresh " << i << ": "
-          << (f.dialogs.shown.empty() ? QString() : f.dialogs.shown.back().text) << " (" << probe(f.db) << ")"
-          << Qt::endl;
+    try {
+      board.refresh();
+    } catch (const DatabaseError& e) {
+      out << engineName(engine) << ": the board failed at refresh " << i << ": " << e.message() << " ("
+          << probe(db) << ")" << Qt::endl;
       return false;
     }
+    refreshNs += double(one.nsecsElapsed());
     if (i == 1) first = sample(i);
     if (i % every != 0) continue;
     const Sample now = sample(i);
@@ -136,25 +133,37 @@ void soakHeader() {
 }
 
 void idleHeader(int rows) {
-  out << "Idle: the board shown (offscreen), ticking every 2000 ms on " << rows << " rows, first round\n"
+  out << "Idle: the board ticking every 2000 ms on " << rows << " rows, first round\n"
       << cell(QStringLiteral("engine"), -15) << cell(QStringLiteral("seconds"), 8) << cell(QStringLiteral("ticks"), 7)
       << cell(QStringLiteral("CPU s"), 9) << cell(QStringLiteral("CPU %"), 8) << cell(QStringLiteral("RSS MiB"), 9)
       << Qt::endl;
 }
 
 void idle(Engine engine, int seconds, int rows) {
-  BoardFixture f{engine};
-  Field field{f.schema, rows};
+  EngineDb db{engine};
+  CompetitionSchema schema{db};
+  Field field{schema, rows};
   field.setIndexes(Indexes::Lookup);
   field.show(Layout::Individual, Round::First);
-  f.start();
-  TFedit& board = f.board();
+  HeadlessBoard board{db};
 
   // Statements of one refresh, to tell the ticks from the statements sent.
   const std::uint64_t before = Query::statementsSent();
-  board.UpdateDisplay();
+  board.refresh();
   const double perRefresh = double(Query::statementsSent() - before);
-  QCoreApplication::processEvents();
+
+  bool failed = false;
+  QTimer tick;
+  tick.setInterval(2000);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    try {
+      board.refresh();
+    } catch (const DatabaseError&) {
+      failed = true;
+      tick.stop();
+    }
+  });
+  tick.start();
 
   const std::uint64_t statements0 = Query::statementsSent();
   const double cpu0 = processStats::cpuSeconds();
@@ -169,15 +178,13 @@ void idle(Engine engine, int seconds, int rows) {
 
   out << cell(QString::fromUtf8(engineName(engine)), -15) << cell(elapsed, 8, 1) << cell(ticks, 7, 0)
       << cell(cpu, 9, 3) << cell(100.0 * cpu / elapsed, 8, 2) << cell(processStats::residentKiB() / 1024.0, 9, 1)
-      << (f.closed() || !f.dialogs.shown.empty() ? "   (the board failed)" : "") << Qt::endl;
+      << (failed ? "   (the board failed)" : "") << Qt::endl;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  prepareBoardApplication();
+  QCoreApplication app(argc, argv);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The board over a long run (soak), or ticking idle (--idle)."));

@@ -7,21 +7,15 @@
 
 #include "app/TFedit.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/settings/IniFile.h"
+#include "connection/Remembered.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/RadioGroup.h"
 #include "ui_FmDisp.h"
 
-namespace {
-const QString kSection = QStringLiteral("Skylpr");
-}
-
 void TFedit::FormCreate() {
-  {
-    const IniFile FIniFile(m_settingsPath);
-    FDbType = FIniFile.readString(kSection, QStringLiteral("DbType"), QStringLiteral("Interbase"));
-    FDbDir = FIniFile.readString(kSection, QStringLiteral("DbDir"), QStringLiteral("local"));
-  }
+  const Remembered::Choice remembered = Remembered::read(m_settingsPath);
+  FDbType = remembered.dbType;
+  FDbDir = remembered.dbDir;
   m_ui->RGdb->setItemIndex(-1);
   m_ui->RGdbi->setItemIndex(-1);
   m_ui->Panel5->setGeometry(rect());
@@ -43,15 +37,7 @@ void TFedit::FormShow() {
     // another choice.
   }
   runGuarded(this, [this] {
-    qWork1.clearSql();
-    qWork1.addLine(QStringLiteral("select tcode,tstno from newzek"));
-    qWork1.open();
-    Query1.clearSql();
-    Query1.addLine(QStringLiteral("SELECT HON FROM HON"));
-    Query1.open();
-    Query2.clearSql();
-    Query2.addLine(QStringLiteral("SELECT NZEK,tstno,sumi FROM NEWZEK"));
-    Query2.open();
+    m_refresh.prepare();  // the three state queries: a failure leaves the rest of start-up undone
     m_ui->Panel3->move(48, 16);
     m_ui->Panel6->move(m_ui->Panel6->x(), 16);
     UpdateDisplay();
@@ -59,9 +45,7 @@ void TFedit::FormShow() {
 }
 
 void TFedit::FormClose() {
-  IniFile FIniFile(m_settingsPath);
-  FIniFile.writeString(kSection, QStringLiteral("DbType"), FDbType);
-  FIniFile.writeString(kSection, QStringLiteral("Dbdir"), FDbDir);
+  Remembered::write(m_settingsPath, {FDbType, FDbDir});
 }
 
 void TFedit::showEvent(QShowEvent* event) {

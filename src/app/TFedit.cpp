@@ -24,6 +24,12 @@ TFedit::TFedit(const QString& settingsPath, const QString& dbLayerPath, QWidget*
   Database1.setAliasName(Profiles::kInterbaseAlias);
   Database1.setParams(Profiles::interbase());
 
+  // The controls the board names, found once by their object names.
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    m_controls[i] = findChild<QWidget*>(QLatin1String(controlName(controlAt(i))));
+    Q_ASSERT_X(m_controls[i], "TFedit", controlName(controlAt(i)));
+  }
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(2000);

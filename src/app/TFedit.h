@@ -2,18 +2,21 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 
+#include "board/Board.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
+#include "refresh/Refresh.h"
 
 class QTimer;
 namespace Ui {
 class Fedit;
 }
 
-// The board's one window: the stored layout, the connection "DB", its six queries and the refresh timer.
-// Its handlers and the refresh steps are defined in the files of their concern (app/, connection/, refresh/).
+// The board's one window: the stored layout, the connection "DB", the refresh with its six queries and
+// the timer. The refresh fills a Board; the window draws it. Handlers are defined in the files of their
+// concern (app/, connection/).
 class TFedit : public QWidget {
   Q_OBJECT
 
@@ -27,6 +30,8 @@ class TFedit : public QWidget {
   const QString& dbType() const { return FDbType; }
   const QString& dbDir() const { return FDbDir; }
   QTimer* timer() const { return Timer1; }
+  const Board& board() const { return m_board; }
+  void setBoard(const Board& board);  // replaces what the board shows, and draws it
   const QString& settingsPath() const { return m_settingsPath; }
 
   int UpdateDisplay();
@@ -52,57 +57,24 @@ class TFedit : public QWidget {
   void centreOnScreen();
   void setOuterHeight(int height);
 
-  // Refresh (refresh/), in the order the steps run.
-  int failed();                       // the failure message, then close
-  int RunRefreshSteps();              // steps 1 to 6, then the round
-  void RunRoundSteps();               // steps 7 to 23
-  void ReadCompetition();             // step 1
-  void ApplyLayout();                 // step 2
-  void ShowJudgesMarks();             // step 7
-  void ShowCompetitor();              // step 8
-  void ShowTrialJump();               // step 10
-  void ShowFirstRound();              // step 11
-  void ReadClass();                   // class1 of the competitor on the hill (steps 12, 17, 23)
-  void ReadClassAndRankFirstRound();  // steps 12 and 17, first half
-  void BlankUnjudgedFirstRound();     // step 13
-  void ShowTeamFirstRound();          // step 14
-  void ShowPanelColour();             // step 15
-  void ShowSecondRound();             // step 16
-  void BlankUnrankedSecondRound();    // step 17, second half
-  void ShowTeamAfterFirstRound();     // step 18
-  void ShowRankSecondRound();         // step 19
-  void ShowTeamSecondRound();         // step 20
-  void ShowRankTotal();               // step 21
-  void ShowTeamTotal();               // step 22
-  void ShowNextCompetitor();          // step 23
+  // The board drawn onto the controls (app/Display.cpp): texts, visibility, colours and the layout's
+  // geometry, wherever a control differs from the board.
+  void draw();
+  int failed();  // the failure message, then close
 
   std::unique_ptr<Ui::Fedit> m_ui;
   QString m_settingsPath;
 
   Database Database1;
-  Query qWork1{Database1};
-  Query Query1{Database1};
-  Query Query2{Database1};
-  Query Qedit{Database1};
-  Query Query3{Database1};
-  Query Qnext{Database1};
+  Refresh m_refresh{Database1};  // the six queries on Database1 and the refresh's steps
   QTimer* Timer1 = nullptr;
 
   // Remembered database choice.
   QString FDbType;
   QString FDbDir;
 
-  // Competition state, rewritten by every refresh.
-  QString FTcode;
-  QString FTeamNo;
-  QString FMemberNo;
-  QString FHon;
-  QString FZek;
-  // Values of one refresh.
-  QString trialNo;
-  QString sumiValue;
-  QString classValue;
-  QString m_refreshState;  // how the last refresh ended, for the log
+  Board m_board;  // what the board shows
+  std::array<QWidget*, kControlCount> m_controls{};  // the board's controls by their names
 
   bool m_shown = false;
   bool m_showing = false;           // inside the first show, where start-up runs

@@ -1,10 +1,7 @@
 // The database selection panel: the two choice groups and the confirm button.
-#include <QLabel>
-
 #include "app/TFedit.h"
 #include "connection/Profiles.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/ui/Looks.h"
 #include "platform/ui/RadioGroup.h"
 #include "ui_FmDisp.h"
 
@@ -22,7 +19,8 @@ void TFedit::RGdbClick() {
   } catch (const DatabaseError&) {
     // An unreachable data source is not reported here; the next refresh finds it out.
   }
-  setAutoSizedText(m_ui->Linfo, Database1.params().value(2));
+  m_board.setText(Control::Linfo, Database1.params().value(2));
+  draw();
 }
 
 void TFedit::RGdbiClick() {
@@ -41,7 +39,8 @@ void TFedit::RGdbiClick() {
     FDbDir = QStringLiteral("server");
   }
   Database1.connect();  // a failure leaves the handler here: Linfo keeps its text
-  setAutoSizedText(m_ui->Linfo, Database1.params().value(0));
+  m_board.setText(Control::Linfo, Database1.params().value(0));
+  draw();
 }
 
 void TFedit::CuteButton1Click() { m_ui->Panel5->hide(); }

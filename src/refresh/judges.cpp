@@ -1,28 +1,20 @@
-#include <QLineEdit>
-
-#include "app/TFedit.h"
-#include "data/Statements.h"
-#include "ui_FmDisp.h"
+#include "platform/db/Rows.h"
+#include "refresh/Rules.h"
 
 // Step 7: the twenty style marks, judge by judge, each row from the column its letter names
-// ("着地" is op, "アウトラン" is lp).
-void TFedit::ShowJudgesMarks() {
-  Qedit.setSql(statements::judgesMarks());
-  Qedit.open();
-
+// ("着地" is op, "アウトラン" is lp). An empty join (a judge table without a row) empties them all.
+void ShowJudgesMarks(Board& board, const Rows& marks) {
   // clang-format off
   const struct {
-    QLineEdit* field;
+    Control field;
     const char16_t* column;
-  } marks[] = {
-      {m_ui->eAA, u"AAP"}, {m_ui->eAO, u"AOP"}, {m_ui->eAL, u"ALP"}, {m_ui->eAT, u"ATP"},
-      {m_ui->eBA, u"BAP"}, {m_ui->eBO, u"BOP"}, {m_ui->eBL, u"BLP"}, {m_ui->eBT, u"BTP"},
-      {m_ui->eCA, u"CAP"}, {m_ui->eCO, u"COP"}, {m_ui->eCL, u"CLP"}, {m_ui->eCT, u"CTP"},
-      {m_ui->eDA, u"DAP"}, {m_ui->eDO, u"DOP"}, {m_ui->eDL, u"DLP"}, {m_ui->eDT, u"DTP"},
-      {m_ui->eEA, u"EAP"}, {m_ui->eEO, u"EOP"}, {m_ui->eEL, u"ELP"}, {m_ui->eET, u"ETP"},
+  } kMarks[] = {
+      {Control::eAA, u"AAP"}, {Control::eAO, u"AOP"}, {Control::eAL, u"ALP"}, {Control::eAT, u"ATP"},
+      {Control::eBA, u"BAP"}, {Control::eBO, u"BOP"}, {Control::eBL, u"BLP"}, {Control::eBT, u"BTP"},
+      {Control::eCA, u"CAP"}, {Control::eCO, u"COP"}, {Control::eCL, u"CLP"}, {Control::eCT, u"CTP"},
+      {Control::eDA, u"DAP"}, {Control::eDO, u"DOP"}, {Control::eDL, u"DLP"}, {Control::eDT, u"DTP"},
+      {Control::eEA, u"EAP"}, {Control::eEO, u"EOP"}, {Control::eEL, u"ELP"}, {Control::eET, u"ETP"},
   };
   // clang-format on
-  for (const auto& mark : marks) mark.field->setText(Qedit.fieldText(QString::fromUtf16(mark.column)));
-
-  Qedit.close();
+  for (const auto& mark : kMarks) board.setText(mark.field, marks.fieldText(QString::fromUtf16(mark.column)));
 }

@@ -1,26 +1,18 @@
-#include "app/TFedit.h"
 #include "data/Names.h"
-#include "data/Statements.h"
-#include "refresh/Fields.h"
-#include "ui_FmDisp.h"
+#include "platform/db/Rows.h"
+#include "refresh/Rules.h"
 
-// Step 23: the row after the competitor on the hill in the start list of his class. The team layout
-// (Panel6 shown) adds the next competitor's team and member number.
-void TFedit::ShowNextCompetitor() {
-  // The trial round has read no class; without it the list would hold only competitors without a class.
-  if (FHon == QLatin1String("3")) ReadClass();
-
-  Qnext.setSql(statements::nextCompetitors(literalTextOf(Database1), FTcode, classValue, FHon));
-  Qnext.open();
-
-  const bool teamLayout = m_ui->Panel6->isVisibleTo(this);
+// Step 23: the row after the competitor on the hill in the start list of his class (ordered by the
+// round's start order). The team layout (Panel6 shown) adds the next competitor's team and member number.
+void ShowNextCompetitor(Board& board, Rows& list) {
+  const bool teamLayout = board.visible(Control::Panel6);
   const auto emptyPanel = [&](bool teamFieldsToo) {
-    fields::clear({m_ui->ezeknx, m_ui->Enamenx, m_ui->Enameenx, m_ui->Esyoznx, m_ui->Enameknx});
-    if (teamFieldsToo && teamLayout) fields::clear({m_ui->etnonx, m_ui->tknonx});
+    board.clear({Control::ezeknx, Control::Enamenx, Control::Enameenx, Control::Esyoznx, Control::Enameknx});
+    if (teamFieldsToo && teamLayout) board.clear({Control::etnonx, Control::tknonx});
   };
 
-  const bool found = Qnext.locate(race::zek, FZek);
-  if (Qnext.eof()) {
+  const bool found = list.locate(race::zek, board.FZek);
+  if (list.eof()) {
     emptyPanel(false);
     return;
   }
@@ -30,17 +22,17 @@ void TFedit::ShowNextCompetitor() {
     return;
   }
 
-  Qnext.next();
-  m_ui->ezeknx->setText(Qnext.fieldText(race::zek));
-  m_ui->Enamenx->setText(Qnext.fieldText(race::name));
-  m_ui->Enameenx->setText(Qnext.fieldText(race::namee));
-  m_ui->Esyoznx->setText(Qnext.fieldText(race::syozoku));
-  m_ui->Enameknx->setText(Qnext.fieldText(race::namek));
+  list.next();
+  board.setText(Control::ezeknx, list.fieldText(race::zek));
+  board.setText(Control::Enamenx, list.fieldText(race::name));
+  board.setText(Control::Enameenx, list.fieldText(race::namee));
+  board.setText(Control::Esyoznx, list.fieldText(race::syozoku));
+  board.setText(Control::Enameknx, list.fieldText(race::namek));
   if (teamLayout) {
-    m_ui->etnonx->setText(Qnext.fieldText(race::tno));
-    m_ui->tknonx->setText(Qnext.fieldText(race::kno));
+    board.setText(Control::etnonx, list.fieldText(race::tno));
+    board.setText(Control::tknonx, list.fieldText(race::kno));
   }
 
   // next() stays on the last row: the competitor on the hill jumps last.
-  if (m_ui->ezeknx->text() == FZek) emptyPanel(true);
+  if (board.text(Control::ezeknx) == board.FZek) emptyPanel(true);
 }

@@ -1,57 +1,45 @@
-#include "app/TFedit.h"
-#include "data/Names.h"
-#include "data/Statements.h"
-#include "refresh/Fields.h"
-#include "ui_FmDisp.h"
+#include "refresh/Rules.h"
 
-// A rank is one more than the rows the database counts as strictly ahead, by its own comparison
-// of the column with the text the board shows.
+// A rank is one more than the rows the database counts as strictly ahead, by its own comparison of the
+// column with the text the board shows. The ranks read the totals back from the board, as the round's
+// step left them: eTotal1 the first round's points (empty without them), eTotal2 the second round's
+// (empty where it was "0"), eSougou the total of both (empty where the second round's was "0").
 namespace {
 
-QString rankFrom(Query& query, const QStringList& countStatement) {
-  query.setSql(countStatement);
-  query.open();
-  return QString::number(query.fieldInt(kCountColumn) + 1);
+QString rank(int ahead) {
+  return QString::number(ahead + 1);
 }
 
 }  // namespace
 
-void TFedit::ReadClass() {
-  Query3.setSql(statements::competitorClass(literalTextOf(Database1), FTcode, FZek));
-  Query3.open();
-  classValue = Query3.fieldText(race::class1);
-}
-
 // Steps 12 and 17: the first-round rank counts the competitor's own class only.
-void TFedit::ReadClassAndRankFirstRound() {
-  ReadClass();
-  const QString total1 = m_ui->eTotal1->text();
+void RankFirstRound(Board& board, const CountAhead& countInClass) {
+  const QString total1 = board.text(Control::eTotal1);
   if (total1.isEmpty()) {
-    m_ui->Erank1->clear();
+    board.clear(Control::Erank1);
     return;
   }
-  m_ui->Erank1->setText(
-      rankFrom(Query3, statements::firstRoundCount(literalTextOf(Database1), FTcode, total1, classValue)));
+  board.setText(Control::Erank1, rank(countInClass(total1)));
 }
 
-// Step 17: without a second-round total there is neither a second-round nor an overall rank.
-void TFedit::BlankUnrankedSecondRound() {
-  if (m_ui->eTotal2->text().isEmpty()) fields::clear({m_ui->Erank2, m_ui->Erankt});
+// Step 17.
+void BlankUnrankedSecondRound(Board& board) {
+  if (board.text(Control::eTotal2).isEmpty()) board.clear({Control::Erank2, Control::Erankt});
 }
 
 // Step 19: all classes together.
-void TFedit::ShowRankSecondRound() {
-  const QString total2 = m_ui->eTotal2->text();
+void ShowRankSecondRound(Board& board, const CountAhead& count) {
+  const QString total2 = board.text(Control::eTotal2);
   if (total2.isEmpty()) return;
-  m_ui->Erank2->setText(rankFrom(Query3, statements::secondRoundCount(literalTextOf(Database1), FTcode, total2)));
+  board.setText(Control::Erank2, rank(count(total2)));
 }
 
 // Step 21: all classes together.
-void TFedit::ShowRankTotal() {
-  const QString total = m_ui->eSougou->text();
+void ShowRankTotal(Board& board, const CountAhead& count) {
+  const QString total = board.text(Control::eSougou);
   if (total.isEmpty()) {
-    m_ui->Erankt->clear();  // rather than keep a rank left by an earlier competitor
+    board.clear(Control::Erankt);  // rather than keep a rank left by an earlier competitor
     return;
   }
-  m_ui->Erankt->setText(rankFrom(Query3, statements::totalCount(literalTextOf(Database1), FTcode, total)));
+  board.setText(Control::Erankt, rank(count(total)));
 }

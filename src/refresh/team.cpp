@@ -1,85 +1,69 @@
-#include "app/TFedit.h"
-#include "data/Statements.h"
-#include "refresh/Fields.h"
-#include "ui_FmDisp.h"
+#include "refresh/Rules.h"
 
-// Team figures run only in the team layout, told by the team number in etno (step 2).
+// Team figures run only in the team layout, told by the team number in etno (step 2). A team's rank is
+// one more than the distinct teams of the competition whose points the database finds strictly greater.
 namespace {
 
-struct TeamResult {
-  QString points;  // as read from the team's first RACE row; "0" when it has none
-  QString rank;
-};
-
-// Points from the team's own rows, then one more than the teams ahead of those points.
-TeamResult teamResult(Query& query, const LiteralText& lit, const QString& tcode, const QString& teamNo,
-                      statements::TeamRound round, statements::TeamRankTable rankTable) {
-  TeamResult result;
-  query.setSql(statements::teamPoints(lit, tcode, teamNo));
-  query.open();
-  result.points = query.fieldText(statements::teamPointsColumn(round));
-  if (result.points.isEmpty()) result.points = QStringLiteral("0");
-
-  query.setSql(statements::teamRank(lit, rankTable, tcode, round, result.points));
-  query.open();
-  result.rank = QString::number(query.recordCount() + 1);
-  return result;
+bool teamLayout(const Board& board) {
+  return !board.text(Control::etno).isEmpty();
 }
 
 bool isZero(const QString& points) {
   return points == QLatin1String("0");
 }
 
+QString rank(const TeamResult& r) {
+  return QString::number(r.teamsAhead + 1);
+}
+
+const std::initializer_list<Control> kSecondAndTotalColumns{Control::Label38, Control::Label39, Control::etmp2,
+                                                            Control::etms2,   Control::etmpt,   Control::etmst};
+
 }  // namespace
 
 // Step 14: in the first round a team that has not jumped shows nothing.
-void TFedit::ShowTeamFirstRound() {
-  if (m_ui->etno->text().isEmpty()) return;
-  fields::setVisible({m_ui->Label38, m_ui->Label39, m_ui->etmp2, m_ui->etms2, m_ui->etmpt, m_ui->etmst}, false);
-
-  const TeamResult r = teamResult(Query3, literalTextOf(Database1), FTcode, FTeamNo, statements::TeamRound::First,
-                                  statements::TeamRankTable::Race);
+void ShowTeamFirstRound(Board& board, const TeamLookup& lookup) {
+  if (!teamLayout(board)) return;
+  board.setVisible(kSecondAndTotalColumns, false);
+  const TeamResult r = lookup();
   if (isZero(r.points)) {
-    fields::clear({m_ui->etms1, m_ui->etmp1});
+    board.clear({Control::etms1, Control::etmp1});
     return;
   }
-  m_ui->etms1->setText(r.rank);
-  m_ui->etmp1->setText(r.points);
+  board.setText(Control::etms1, rank(r));
+  board.setText(Control::etmp1, r.points);
 }
 
-// Step 18: during the second round the first-round result always shows, its rank counted in DANTAI.
-void TFedit::ShowTeamAfterFirstRound() {
-  if (m_ui->etno->text().isEmpty()) return;
-  fields::setVisible({m_ui->Label38, m_ui->Label39, m_ui->etmp2, m_ui->etms2, m_ui->etmpt, m_ui->etmst}, true);
-
-  const TeamResult r = teamResult(Query3, literalTextOf(Database1), FTcode, FTeamNo, statements::TeamRound::First,
-                                  statements::TeamRankTable::Dantai);
-  m_ui->etms1->setText(r.rank);
-  m_ui->etmp1->setText(r.points);
+// Step 18: during the second round the first-round result always shows; its rank is counted in DANTAI,
+// its points come from RACE.
+void ShowTeamAfterFirstRound(Board& board, const TeamLookup& lookup) {
+  if (!teamLayout(board)) return;
+  board.setVisible(kSecondAndTotalColumns, true);
+  const TeamResult r = lookup();
+  board.setText(Control::etms1, rank(r));
+  board.setText(Control::etmp1, r.points);
 }
 
 // Step 20.
-void TFedit::ShowTeamSecondRound() {
-  if (m_ui->etno->text().isEmpty()) return;
-  const TeamResult r = teamResult(Query3, literalTextOf(Database1), FTcode, FTeamNo, statements::TeamRound::Second,
-                                  statements::TeamRankTable::Race);
+void ShowTeamSecondRound(Board& board, const TeamLookup& lookup) {
+  if (!teamLayout(board)) return;
+  const TeamResult r = lookup();
   if (isZero(r.points)) {
-    fields::clear({m_ui->etms2, m_ui->etmp2});
+    board.clear({Control::etms2, Control::etmp2});
     return;
   }
-  m_ui->etms2->setText(r.rank);
-  m_ui->etmp2->setText(r.points);
+  board.setText(Control::etms2, rank(r));
+  board.setText(Control::etmp2, r.points);
 }
 
 // Step 22: the total shows only once the team has second-round points, whatever tpointt holds.
-void TFedit::ShowTeamTotal() {
-  if (m_ui->etno->text().isEmpty()) return;
-  const TeamResult r = teamResult(Query3, literalTextOf(Database1), FTcode, FTeamNo, statements::TeamRound::Total,
-                                  statements::TeamRankTable::Race);
-  if (m_ui->etmp2->text().isEmpty()) {
-    fields::clear({m_ui->etmst, m_ui->etmpt});
+void ShowTeamTotal(Board& board, const TeamLookup& lookup) {
+  if (!teamLayout(board)) return;
+  const TeamResult r = lookup();
+  if (board.text(Control::etmp2).isEmpty()) {
+    board.clear({Control::etmst, Control::etmpt});
     return;
   }
-  m_ui->etmst->setText(r.rank);
-  m_ui->etmpt->setText(r.points);
+  board.setText(Control::etmst, rank(r));
+  board.setText(Control::etmpt, r.points);
 }

@@ -26,10 +26,10 @@
 #include "Schema.h"
 #include "Writer.h"
 #include "connection/Profiles.h"
+#include "connection/Remembered.h"
 #include "platform/db/AliasConfig.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsPaths.h"
 
 namespace {
@@ -38,11 +38,9 @@ const QString kDriverAlias = QStringLiteral("Jumpsim");
 
 // The board's remembered choice, read as the board reads it at start-up.
 QString rememberedProfile(const QString& settingsPath) {
-  const IniFile ini(settingsPath);
-  const QString type = ini.readString(QStringLiteral("Skylpr"), QStringLiteral("DbType"), QStringLiteral("Interbase"));
-  const QString dir = ini.readString(QStringLiteral("Skylpr"), QStringLiteral("DbDir"), QStringLiteral("local"));
-  const QString place = dir == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("server");
-  return (type == QLatin1String("MySQL") ? QStringLiteral("mysql-") : QStringLiteral("interbase-")) + place;
+  const Remembered::Choice choice = Remembered::read(settingsPath);
+  return (choice.mySql() ? QStringLiteral("mysql-") : QStringLiteral("interbase-")) +
+         (choice.local() ? QStringLiteral("local") : QStringLiteral("server"));
 }
 
 QString findTool(const QStringList& names) {

@@ -5,16 +5,18 @@
 #include <QVector>
 #include <cstdint>
 
+#include "platform/db/Rows.h"
+
 class Database;
 
 // A statement on the "DB" connection, given as text lines that are joined with CR LF after each line.
 // Opening runs it and stands on the first row; the whole result is read at once, so row counts,
 // locate and next work on every engine alike and no cursor stays open on the server.
 // A query registers with its Database and must not outlive it.
-class Query {
+class Query : public Rows {
  public:
   explicit Query(Database& db);
-  ~Query();
+  ~Query() override;
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -32,14 +34,14 @@ class Query {
   bool active() const { return m_active; }
 
   // Reading a closed query, or a column that the result lacks, throws DatabaseError.
-  int recordCount() const;                       // rows of the open result
-  QString fieldText(const QString& name) const;  // current row, column by name (case-blind); NULL -> ""
-  int fieldInt(const QString& name) const;       // the same as an integer; "" -> 0
+  int recordCount() const override;                       // rows of the open result
+  QString fieldText(const QString& name) const override;  // current row, column by name (case-blind); NULL -> ""
+  int fieldInt(const QString& name) const override;       // the same as an integer; "" -> 0
   // First row whose column text equals `value` exactly (case respected) becomes current; when none
   // does, the current row stays. Either way a result with rows is no longer at its end.
-  bool locate(const QString& column, const QString& value);
-  bool eof() const { return m_eof; }  // true on an empty or closed result, and after next() at the last row
-  void next();                        // stays on the last row
+  bool locate(const QString& column, const QString& value) override;
+  bool eof() const override { return m_eof; }  // true on an empty or closed result, and after next() at the last row
+  void next() override;                        // stays on the last row
 
  private:
   void requireActive() const;

@@ -2,7 +2,6 @@
 // hill, and what a database failure does.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTimer>
 
 #include "platform/settings/SettingsPaths.h"
@@ -29,8 +28,11 @@ struct Competition {
     f.schema.setOnly("hon", {{"hon", hon}});
     f.start();
   }
+  // What earlier refreshes showed in these fields.
   void fill(const char* const* names, std::size_t count, const QString& text) {
-    for (std::size_t i = 0; i < count; ++i) qobject_cast<QLineEdit*>(f.control(names[i]))->setText(text);
+    Board shown = f.board().board();
+    for (std::size_t i = 0; i < count; ++i) shown.setText(*controlNamed(QString::fromUtf8(names[i])), text);
+    f.board().setBoard(shown);
   }
   template <std::size_t N>
   void fill(const char* const (&names)[N], const QString& text) { fill(names, N, text); }

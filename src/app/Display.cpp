@@ -1,0 +1,131 @@
+// The refresh as the window runs it, and the board drawn onto the window's controls.
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/TFedit.h"
+#include "platform/Logging.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Looks.h"
+#include "ui_FmDisp.h"
+
+namespace {
+
+const QString kDatabaseDown = QStringLiteral("データベースが稼動していません。");
+
+QColor colourOf(Shade shade, const QWidget* w) {
+  switch (shade) {
+    case Shade::Window:
+      return windowBackground();
+    case Shade::LightYellow:
+      return BoardColor::LightYellow;
+    case Shade::LightGreen:
+      return BoardColor::LightGreen;
+    case Shade::ResultsFrame:
+      return BoardColor::ResultsFrame;
+    case Shade::ResultsFrameDone:
+      return BoardColor::ResultsFrameDone;
+    case Shade::TeamArea:
+      return BoardColor::TeamArea;
+    case Shade::None:
+    case Shade::ButtonFace:
+      break;
+  }
+  return background(w);  // the system's own colour, as stored
+}
+
+// Whether the last refresh set the round label: it sizes itself to its text whenever it is set, also
+// to the text it already shows (the stored label is narrower than its text).
+bool roundLabelSet(const Board& board) {
+  switch (board.state) {
+    case BoardState::NoRound:
+    case BoardState::Preparing:
+      return true;
+    case BoardState::Waiting:
+    case BoardState::Running:
+    case BoardState::DatabaseDown:
+      return board.FHon == QLatin1String("1") || board.FHon == QLatin1String("2") || board.FHon == QLatin1String("3");
+    case BoardState::Starting:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+int TFedit::UpdateDisplay() {
+  // A tick that falls while the failure message of an earlier refresh is up starts nothing: the
+  // message shows once and the window closes when it is acknowledged.
+  if (m_failureMessageUp) return 0;
+  try {
+    const int result = m_refresh.run(m_board);
+    draw();
+    return result;
+  } catch (const DatabaseError& e) {
+    if (e.statement().isEmpty())
+      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message();
+    else
+      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message() << "| statement:" << e.statement().trimmed();
+  } catch (const std::exception& e) {
+    qCWarning(lcRefresh).noquote() << "refresh failed:" << QString::fromUtf8(e.what());
+  } catch (...) {
+    qCWarning(lcRefresh) << "refresh failed";
+  }
+  draw();  // what the steps wrote before the failure stays on the board
+  return failed();
+}
+
+// The database failure: the message once, then the window closes.
+int TFedit::failed() {
+  m_failureMessageUp = true;
+  Dialogs::showMessage(this, kDatabaseDown);
+  if (m_showing) {
+    m_closeWhenShown = true;  // the window closes once shown; until then no tick refreshes
+    return 0;
+  }
+  // Still up while closing: a close that cannot save the settings shows its own error, and ticks
+  // during that box must not start refreshes inside it.
+  close();
+  m_failureMessageUp = false;
+  return 0;
+}
+
+void TFedit::setBoard(const Board& board) {
+  m_board = board;
+  draw();
+}
+
+void TFedit::ClearDisplay() {
+  m_board.ClearDisplay();
+  draw();
+}
+
+void TFedit::draw() {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const ControlState& state = m_board.at(controlAt(i));
+    QWidget* w = m_controls[i];
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (edit->text() != state.text) edit->setText(state.text);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      // The round label and the connection line size themselves to their text.
+      const bool autoSized = w == m_ui->lHon || w == m_ui->Linfo;
+      if (autoSized && (label->text() != state.text ||
+                        (w == m_ui->lHon && roundLabelSet(m_board) && label->size() != label->sizeHint()))) {
+        setAutoSizedText(label, state.text);
+      } else if (!autoSized && label->text() != state.text) {
+        label->setText(state.text);
+      }
+    }
+    if (w->isHidden() == state.visible) w->setVisible(state.visible);
+    if (state.shade != Shade::None && state.shade != Shade::ButtonFace) {
+      const QColor colour = colourOf(state.shade, w);
+      if (background(w) != colour) setBackground(w, colour);
+    }
+  }
+
+  if (m_board.layout == Layout::Stored) return;
+  const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
+  m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
+  setOuterHeight(g.windowOuterHeight);
+  m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+}
