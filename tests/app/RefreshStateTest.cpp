@@ -13,13 +13,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDatabaseDown = u"データベースが稼動していません。"_s;
-const char* const kClearedFields[] = {
-    "eZek", "eCode", "eName", "eSyoz", "eAA", "eAL", "eAO", "eAT", "eBA", "eBL", "eBO", "eBT", "eCA",
-    "eCL", "eCO", "eCT", "eDA", "eDL", "eDO", "eDT", "eEA", "eEL", "eEO", "eET", "eSpeed1", "eDist1",
-    "eDistP1", "eJudge1", "eTotal1", "eSpeed2", "eDist2", "eDistP2", "eJudge2", "eTotal2", "eSougou",
-    "Erank1", "Erank2", "Erankt"};
-const char* const kTeamFields[] = {"etmp1", "etmp2", "etmpt", "etms1", "etms2", "etmst"};
-const char* const kNextFields[] = {"ezeknx", "Enamenx", "Enameenx", "Esyoznx", "Enameknx", "etnonx", "tknonx"};
+const std::vector<const char*> kClearedFields = [] {
+  std::vector<const char*> names;
+  for (Control c : Board::kClearDisplayFields) names.push_back(controlName(c));
+  return names;
+}();
+const std::vector<const char*> kTeamFields{"etmp1", "etmp2", "etmpt", "etms1", "etms2", "etmst"};
+const std::vector<const char*> kNextFields{"ezeknx", "Enamenx", "Enameenx", "Esyoznx", "Enameknx", "etnonx", "tknonx"};
 
 // A board on a competition in the given round with one jumper on the hill.
 struct Competition {
@@ -29,13 +29,11 @@ struct Competition {
     f.start();
   }
   // What earlier refreshes showed in these fields.
-  void fill(const char* const* names, std::size_t count, const QString& text) {
+  void fill(const std::vector<const char*>& names, const QString& text) {
     Board shown = f.board().board();
-    for (std::size_t i = 0; i < count; ++i) shown.setText(*controlNamed(QString::fromUtf8(names[i])), text);
+    for (const char* name : names) shown.setText(*controlNamed(QString::fromUtf8(name)), text);
     f.board().setBoard(shown);
   }
-  template <std::size_t N>
-  void fill(const char* const (&names)[N], const QString& text) { fill(names, N, text); }
 
   BoardFixture f;
 };

@@ -68,7 +68,7 @@ TEST_P(StartupTest, UnreachableInterbaseLeavesTheTimerOffAndTheStoredTexts) {
   // The selection's failure is dropped; opening the first query tries again and reports it.
   EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Error).size(), 1);
   EXPECT_TRUE(f.dialogs.texts(Dialogs::Kind::Message).isEmpty());
-  for (const char* name : {"eZek", "eCode", "eAA", "eTotal1", "Erankt"}) EXPECT_EQ(f.text(name), QString()) << name;
+  for (Control c : Board::kClearDisplayFields) EXPECT_EQ(f.text(controlName(c)), QString()) << controlName(c);
   for (const char* name : {"etno", "tkno", "ezeknx", "etnonx", "tknonx"}) EXPECT_EQ(f.text(name), u"888"_s) << name;
   EXPECT_EQ(f.text("lHon"), u"１本目"_s);
   EXPECT_EQ(f.text("Linfo"), u"Linfo"_s);

@@ -21,12 +21,10 @@
 #include <tuple>
 #include <type_traits>
 
+#include "support/QtPrinters.h"
 #include "platform/ui/Dialogs.h"
 #include "support/BoardFixture.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,11 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/settings/IniFile.h"
-
-// Readable failure output for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "support/QtPrinters.h"
 
 namespace {
 

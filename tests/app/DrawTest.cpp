@@ -1,0 +1,90 @@
+// The window draws the board: every control the board names shows its text, visibility and colour, and
+// the layout sets the heights and tops of the frames. A fresh board is what the stored layout shows.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/ui/Looks.h"
+#include "support/BoardFixture.h"
+#include "support/QtPrinters.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor colourOf(Shade shade, const QColor& system) {
+  switch (shade) {
+    case Shade::Window:
+      return windowBackground();
+    case Shade::LightYellow:
+      return BoardColor::LightYellow;
+    case Shade::LightGreen:
+      return BoardColor::LightGreen;
+    case Shade::ResultsFrame:
+      return BoardColor::ResultsFrame;
+    case Shade::ResultsFrameDone:
+      return BoardColor::ResultsFrameDone;
+    case Shade::TeamArea:
+      return BoardColor::TeamArea;
+    case Shade::None:
+    case Shade::ButtonFace:
+      break;
+  }
+  return system;
+}
+
+void expectDrawn(BoardFixture& f, const Board& board) {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const Control c = controlAt(i);
+    const char* name = controlName(c);
+    QWidget* w = f.control(name);
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(f.text(name), board.text(c)) << name;
+    }
+    EXPECT_EQ(!w->isHidden(), board.visible(c)) << name;
+    EXPECT_EQ(f.colour(name), colourOf(board.shade(c), f.colour(name))) << name;
+  }
+}
+
+TEST(DrawTest, AFreshBoardIsWhatTheStoredLayoutShows) {
+  BoardFixture f{Engine::SQLite};
+  f.create();
+  expectDrawn(f, Board());
+}
+
+TEST(DrawTest, EveryControlShowsWhatTheBoardHolds) {
+  BoardFixture f{Engine::SQLite};
+  f.create();
+  for (bool odd : {true, false}) {
+    SCOPED_TRACE(odd ? "odd controls changed" : "even controls changed");
+    Board board;
+    const Shade shades[] = {Shade::LightGreen, Shade::LightYellow, Shade::Window, Shade::TeamArea};
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+      const Control c = controlAt(i);
+      if ((i % 2 == 1) != odd) continue;
+      board.setText(c, u"値 "_s + QString::fromLatin1(controlName(c)));
+      board.setVisible(c, false);
+      if (board.shade(c) != Shade::None && board.shade(c) != Shade::ButtonFace) board.setShade(c, shades[i % 4]);
+    }
+    f.board().setBoard(board);
+    expectDrawn(f, board);
+  }
+}
+
+TEST(DrawTest, TheLayoutSetsTheFramesAndTheWindowHeight) {
+  BoardFixture f{Engine::SQLite};
+  f.create();
+  f.board().show();
+  for (Layout layout : {Layout::Team, Layout::Individual, Layout::Team}) {
+    const LayoutGeometry& g = layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
+    Board board = f.board().board();
+    board.layout = layout;
+    f.board().setBoard(board);
+    EXPECT_EQ(f.control("Panel4")->height(), g.resultsFrameHeight);
+    EXPECT_EQ(f.control("Panel1")->y(), g.nextPanelTop);
+    EXPECT_EQ(f.board().frameGeometry().height(), g.windowOuterHeight);
+  }
+}
+
+}  // namespace
