@@ -1,11 +1,15 @@
 #include "Field.h"
 
 #include <stdexcept>
+#include <string_view>
+
+#include "data/CompetitionTables.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kJudgeTables = {QStringLiteral("judgea"), QStringLiteral("judgeb"), QStringLiteral("judgec"),
-                                  QStringLiteral("judged"), QStringLiteral("judgee")};
+
 
 // Figures spread over the field by a fixed rule, so every run builds the same data.
 int spread(int n, int factor, int range) { return (n * factor) % range; }
@@ -38,28 +42,28 @@ QString honCode(Round round) {
   return QStringLiteral("2");
 }
 
-QString Field::figure(int tenths) { return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10); }
-
-Field::Field(CompetitionSchema& schema, int rows) : m_schema(schema), m_rows(rows) {
+Field::Field(CompetitionWriter& writer, int rows) : m_writer(writer), m_rows(rows) {
   if (rows < 2) throw std::invalid_argument("a field needs at least two competitors");
   fill(kCompetition);
   fill(kOtherCompetition);
-  m_schema.setOnly("hon", {{"hon", "X"}});
-  m_schema.setOnly("newzek", {{"tcode", kCompetition}, {"tstno", ""}, {"nzek", bib(onHill())}, {"sumi", ""}});
+  m_writer.setOnly(u"hon"_s, {{u"hon"_s, u"X"_s}});
+  m_writer.setOnly(u"newzek"_s, {{u"tcode"_s, kCompetition}, {u"tstno"_s, u""_s}, {u"nzek"_s, bib(onHill())}, {u"sumi"_s, u""_s}});
   writeJudges(onHill(), 1);
 }
 
 void Field::fill(const QString& tcode) {
-  EngineDb& db = m_schema.db();
-  const QStringList columns = CompetitionSchema::columns(QStringLiteral("race"));
+  QStringList columns;
+  for (const competition::Table& table : competition::tables())
+    if (table.name == std::string_view("race"))
+      for (const competition::Column& column : table.columns) columns << QString::fromLatin1(column.name);
   QList<QStringList> rows;
   rows.reserve(m_rows);
   for (int n = 1; n <= m_rows; ++n) {
     const int total1 = 600 + spread(n, 37, 900);
     const int total2 = 550 + spread(n, 53, 900);
     const int team = (n - 1) / kTeamSize + 1;
-    auto text = [&](const QString& value) { return db.literal(value); };
-    auto fig = [&](int tenths) { return db.literal(figure(tenths)); };
+    auto text = [&](const QString& value) { return m_writer.text(value); };
+    auto fig = [&](int tenths) { return m_writer.text(figure(tenths)); };
     QStringList row;
     for (const QString& column : columns) {
       const QString c = column.toLower();
@@ -89,36 +93,16 @@ void Field::fill(const QString& tcode) {
     }
     rows << row;
   }
-  insertRows(QStringLiteral("race"), columns, rows);
+  m_writer.insertRows(QStringLiteral("race"), columns, rows);
 
   QList<QStringList> teams;
   const int teamCount = (m_rows + kTeamSize - 1) / kTeamSize;
   for (int team = 1; team <= teamCount; ++team) {
-    teams << QStringList{db.literal(tcode), db.literal(QString::number(team)),
-                         db.literal(figure(3000 + spread(team, 17, 3000)))};
+    teams << QStringList{m_writer.text(tcode), m_writer.text(QString::number(team)),
+                         m_writer.text(figure(3000 + spread(team, 17, 3000)))};
   }
-  insertRows(QStringLiteral("dantai"), {QStringLiteral("tcode"), QStringLiteral("tno"), QStringLiteral("tpoint1")},
+  m_writer.insertRows(QStringLiteral("dantai"), {QStringLiteral("tcode"), QStringLiteral("tno"), QStringLiteral("tpoint1")},
              teams);
-}
-
-void Field::insertRows(const QString& table, const QStringList& columns, const QList<QStringList>& rows) {
-  EngineDb& db = m_schema.db();
-  const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(u','));
-  // Firebird has no multi-row VALUES: one EXECUTE BLOCK per batch, kept under its 64 KB statement limit.
-  const bool firebird = db.driver() == QLatin1String("QIBASE");
-  const int batch = firebird ? 60 : 200;
-  for (qsizetype first = 0; first < rows.size(); first += batch) {
-    QStringList values;
-    for (qsizetype i = first; i < std::min<qsizetype>(first + batch, rows.size()); ++i) {
-      values << u'(' + rows.at(i).join(u',') + u')';
-    }
-    if (firebird) {
-      db.exec(QStringLiteral("execute block as begin\n") + head + values.join(QStringLiteral(";\n") + head) +
-              QStringLiteral(";\nend"));
-    } else {
-      db.exec(head + values.join(u','));
-    }
-  }
 }
 
 namespace {
@@ -156,42 +140,43 @@ const char* indexesName(Indexes indexes) {
 }
 
 void Field::setIndexes(Indexes indexes) {
-  EngineDb& db = m_schema.db();
   // MariaDB names the table in DROP INDEX; SQLite and Firebird do not take it.
-  const bool mariaDb = db.driver() == QLatin1String("QODBC") || db.driver() == QLatin1String("QMYSQL");
+  const QString driver = m_writer.driver();
+  const bool mariaDb = driver == QLatin1String("QODBC") || driver == QLatin1String("QMYSQL");
   for (const IndexDef& index : kIndexes) {
     const bool had = m_indexes >= index.from;
     const bool wanted = indexes >= index.from;
     const QString name = QString::fromUtf8(index.name);
     const QString table = QString::fromUtf8(index.table);
     if (wanted && !had) {
-      db.exec(QStringLiteral("create index %1 on %2 (%3)").arg(name, table, QString::fromUtf8(index.columns)));
+      m_writer.exec(QStringLiteral("create index %1 on %2 (%3)").arg(name, table, QString::fromUtf8(index.columns)));
     } else if (had && !wanted) {
-      db.exec(QStringLiteral("drop index %1").arg(name) + (mariaDb ? QStringLiteral(" on ") + table : QString()));
+      m_writer.exec(QStringLiteral("drop index %1").arg(name) + (mariaDb ? QStringLiteral(" on ") + table : QString()));
     }
   }
   m_indexes = indexes;
 }
 
 void Field::writeJudges(int n, int seed) {
-  for (int j = 0; j < kJudgeTables.size(); ++j) {
-    const int mark = 160 + spread(n + seed + j, 7, 35) / 5 * 5;  // 16.0 .. 19.0 in half points
-    m_schema.setOnly(kJudgeTables.at(j), {{"zek", bib(n)},
-                                          {"name", QStringLiteral("選手%1").arg(n)},
-                                          {"team", QStringLiteral("クラブ%1").arg(n % 20 + 1)},
-                                          {"sumi", "D"},
-                                          {"ap", figure(mark)},
-                                          {"lp", figure(mark - 5)},
-                                          {"op", figure(mark + 5)},
-                                          {"tp", figure(3 * mark)}});
+  for (std::size_t j = 0; j < competition::kJudgeTables.size(); ++j) {
+    const int mark = 160 + spread(n + seed + int(j), 7, 35) / 5 * 5;  // 16.0 .. 19.0 in half points
+    m_writer.setOnly(QString::fromLatin1(competition::kJudgeTables.at(j)),
+                     {{u"zek"_s, bib(n)},
+                      {u"name"_s, QStringLiteral("選手%1").arg(n)},
+                      {u"team"_s, QStringLiteral("クラブ%1").arg(n % 20 + 1)},
+                      {u"sumi"_s, u"D"_s},
+                      {u"ap"_s, figure(mark)},
+                      {u"lp"_s, figure(mark - 5)},
+                      {u"op"_s, figure(mark + 5)},
+                      {u"tp"_s, figure(3 * mark)}});
   }
 }
 
 void Field::show(Layout layout, Round round) {
   const int n = onHill();
   const QString tst = layout == Layout::Team ? tstno(n) : round == Round::Trial ? QStringLiteral("1") : QString();
-  m_schema.setOnly("newzek", {{"tcode", kCompetition}, {"tstno", tst}, {"nzek", bib(n)}, {"sumi", "D"}});
-  m_schema.setOnly("hon", {{"hon", honCode(round)}});
+  m_writer.setOnly(u"newzek"_s, {{u"tcode"_s, kCompetition}, {u"tstno"_s, tst}, {u"nzek"_s, bib(n)}, {u"sumi"_s, u"D"_s}});
+  m_writer.setOnly(u"hon"_s, {{u"hon"_s, honCode(round)}});
 }
 
 Simulation::Simulation(Field& field, int jumpsPerRound) : m_field(field), m_jumpsPerRound(jumpsPerRound) {
@@ -209,37 +194,37 @@ void Simulation::step() {
   const QString tcode = team ? Field::kOtherCompetition : Field::kCompetition;
   at %= perCompetition;
 
-  CompetitionSchema& schema = m_field.schema();
+  CompetitionWriter& writer = m_field.writer();
   if (at == 0) {
-    schema.setOnly("hon", {{"hon", "X"}});
-    schema.clear("newzek");
+    writer.setOnly(u"hon"_s, {{u"hon"_s, u"X"_s}});
+    writer.clear(u"newzek"_s);
     return;
   }
   at -= 1;
   const Round round = kRounds[at / perRound];
   at %= perRound;
   if (at == 0) {
-    schema.setOnly("hon", {{"hon", honCode(round)}});
-    schema.clear("newzek");
+    writer.setOnly(u"hon"_s, {{u"hon"_s, honCode(round)}});
+    writer.clear(u"newzek"_s);
     return;
   }
   at -= 1;
   const int n = at / kWritesPerJump + 1;
-  const Row where{{"tcode", tcode}, {"zek", Field::bib(n)}};
+  const CompetitionWriter::Values where{{u"tcode"_s, tcode}, {u"zek"_s, Field::bib(n)}};
   const QString r = round == Round::Second ? QStringLiteral("2") : QStringLiteral("1");
   switch (at % kWritesPerJump) {
     case 0: {  // on the hill: the judges start empty
-      for (const char* judge : {"judgea", "judgeb", "judgec", "judged", "judgee"}) schema.clear(judge);
+      for (const char* judge : competition::kJudgeTables) writer.clear(QString::fromLatin1(judge));
       const QString tst = team ? Field::tstno(n) : round == Round::Trial ? QStringLiteral("1") : QString();
-      schema.setOnly("newzek", {{"tcode", tcode}, {"tstno", tst}, {"nzek", Field::bib(n)}, {"sumi", ""}});
+      writer.setOnly(u"newzek"_s, {{u"tcode"_s, tcode}, {u"tstno"_s, tst}, {u"nzek"_s, Field::bib(n)}, {u"sumi"_s, u""_s}});
       break;
     }
     case 1:
       if (round == Round::Trial) {
-        schema.update("race", {{"tspeed1", Field::figure(850 + seed % 40)}, {"tdist1", Field::figure(800 + seed % 400)}},
+        writer.update(u"race"_s, {{u"tspeed1"_s, Field::figure(850 + seed % 40)}, {u"tdist1"_s, Field::figure(800 + seed % 400)}},
                       where);
       } else {
-        schema.update("race", {{QStringLiteral("speed") + r, Field::figure(850 + seed % 40)}, {QStringLiteral("dist") + r, Field::figure(800 + seed % 400)}},
+        writer.update(u"race"_s, {{QStringLiteral("speed") + r, Field::figure(850 + seed % 40)}, {QStringLiteral("dist") + r, Field::figure(800 + seed % 400)}},
                       where);
       }
       break;
@@ -249,13 +234,13 @@ void Simulation::step() {
     case 3:
       if (round != Round::Trial) {
         const QString total = Field::figure(900 + seed % 600);
-        Row set{{QStringLiteral("h") + r + u't', Field::figure(500 + seed % 50)}, {QStringLiteral("totalp") + r, total}};
-        if (round == Round::Second) set.push_back({"totalpt", Field::figure(1800 + seed % 1200)});
-        schema.update("race", set, where);
+        CompetitionWriter::Values set{{QStringLiteral("h") + r + u't', Field::figure(500 + seed % 50)}, {QStringLiteral("totalp") + r, total}};
+        if (round == Round::Second) set.push_back({u"totalpt"_s, Field::figure(1800 + seed % 1200)});
+        writer.update(u"race"_s, set, where);
       }
       break;
     default:
-      schema.update("newzek", {{"sumi", "D"}});
+      writer.update(u"newzek"_s, {{u"sumi"_s, u"D"_s}});
       break;
   }
 }

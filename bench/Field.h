@@ -1,10 +1,14 @@
 #pragma once
 
-// A competition field for the benchmarks: `rows` RACE rows in competition T1, as many again in T2, on a
-// fixture's database, and the competitor on the hill in the middle of T1's start list.
+// A competition field for the benchmarks: `rows` RACE rows in competition T1, as many again in T2, written
+// into a fixture's competition tables, and the competitor on the hill in the middle of T1's start list.
 //
-//   BoardFixture f{Engine::Firebird};
-//   Field field{f.schema, 500};
+//   EngineDb db{Engine::Firebird};
+//   CompetitionSchema schema{db};                 // the tables
+//   Database connection;
+//   db.configureWriter(connection);               // an account that may write
+//   CompetitionWriter writer{connection};
+//   Field field{writer, 500};
 //   field.setIndexes(Indexes::Lookup);            // RACE (tcode, zek) and (tcode, class1)
 //   field.show(Layout::Team, Round::Second);      // NEWZEK and HON for that board
 //
@@ -16,6 +20,7 @@
 #include <QStringList>
 
 #include "board/Board.h"
+#include "CompetitionWriter.h"
 #include "support/CompetitionSchema.h"
 
 enum class Round { Trial, First, Second };
@@ -35,7 +40,7 @@ class Field {
   static inline const QString kCompetition = QStringLiteral("T1");
   static inline const QString kOtherCompetition = QStringLiteral("T2");
 
-  Field(CompetitionSchema& schema, int rows);
+  Field(CompetitionWriter& writer, int rows);
 
   int rows() const { return m_rows; }
   Indexes indexes() const { return m_indexes; }
@@ -52,17 +57,14 @@ class Field {
   static QString teamNo(int n) { return QString::number((n - 1) / kTeamSize + 1); }
   static QString memberNo(int n) { return QString::number((n - 1) % kTeamSize + 1); }
   static QString tstno(int n) { return teamNo(n) + u'-' + memberNo(n); }
-  static QString figure(int tenths);  // 1234 -> "123.4"
+  static QString figure(int tenths) { return CompetitionWriter::figure(tenths); }  // 1234 -> "123.4"
 
   void writeJudges(int n, int seed);  // one row per judge table for competitor n
-  CompetitionSchema& schema() { return m_schema; }
-  EngineDb& db() { return m_schema.db(); }
+  CompetitionWriter& writer() { return m_writer; }
 
  private:
   void fill(const QString& tcode);
-  void insertRows(const QString& table, const QStringList& columns, const QList<QStringList>& rows);
-
-  CompetitionSchema& m_schema;
+  CompetitionWriter& m_writer;
   int m_rows;
   Indexes m_indexes = Indexes::None;
 };

@@ -27,12 +27,18 @@ namespace {
 // One database and board at a time, kept while consecutive benchmarks share its engine and size:
 // building a field of 5,000 rows twice takes longer than the benchmarks on it.
 struct Stage {
-  Stage(Engine e, int rows) : engine(e), db(e), schema(db), field(schema, rows), board(db) {
+  Stage(Engine e, int rows) : engine(e), db(e), schema(db), writer(configuredWriter()), field(writer, rows), board(db) {
     selectOneUs = selectOneMicros(board.database(), db.driver(), 300);
+  }
+  Database& configuredWriter() {
+    db.configureWriter(writerDb);
+    return writerDb;
   }
   Engine engine;
   EngineDb db;
   CompetitionSchema schema;
+  Database writerDb;
+  CompetitionWriter writer;
   Field field;
   HeadlessBoard board;
   double selectOneUs = 0;

@@ -7,7 +7,8 @@ const std::vector<Table>& tables() {
   static const std::vector<Column> judge = {{"zek", K::Text, 10}, {"name", K::Text, 40}, {"team", K::Text, 40},
                                             {"sumi", K::Text, 4}, {"ap", K::Figure},     {"lp", K::Figure},
                                             {"op", K::Figure},    {"tp", K::Figure}};
-  static const std::vector<Table> all = {
+  static const std::vector<Table> all = [&] {
+    std::vector<Table> tables = {
       {"newzek", {{"tcode", K::Text, 10}, {"tstno", K::Text, 10}, {"nzek", K::Text, 10}, {"sumi", K::Text, 4}}},
       {"hon", {{"hon", K::Text, 4}}},
       {"race",
@@ -26,12 +27,10 @@ const std::vector<Table>& tables() {
         {"tpoint1", K::Total},
         {"tpoint2", K::Total},
         {"tpointt", K::Total}}},
-      {"judgea", judge},
-      {"judgeb", judge},
-      {"judgec", judge},
-      {"judged", judge},
-      {"judgee", judge},
-  };
+    };
+    for (const char* name : kJudgeTables) tables.push_back({name, judge});
+    return tables;
+  }();
   return all;
 }
 

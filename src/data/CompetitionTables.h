@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 // The layout of the competition tables as the board reads them: every table and column its statements
@@ -24,6 +25,9 @@ struct Table {
   const char* name;
   std::vector<Column> columns;
 };
+
+// The five judge tables, one a judge, A to E, each holding the marks of the jump being judged.
+inline constexpr std::array<const char*, 5> kJudgeTables{"judgea", "judgeb", "judgec", "judged", "judgee"};
 
 // NEWZEK, HON, RACE, DANTAI and the five judge tables, names in lower case.
 const std::vector<Table>& tables();

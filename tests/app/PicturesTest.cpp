@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "data/CompetitionTables.h"
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
 
@@ -16,7 +17,7 @@ namespace {
 void fillCompetition(CompetitionSchema& s, bool team) {
   s.setOnly("hon", {{"hon", "2"}});
   s.setOnly("newzek", {{"tcode", "T1"}, {"tstno", team ? "3-2" : ""}, {"nzek", "12"}, {"sumi", "D"}});
-  const char* judges[] = {"judgea", "judgeb", "judgec", "judged", "judgee"};
+  const auto& judges = competition::kJudgeTables;
   const char* marks[][4] = {{"18.5", "18.0", "18.5", "18.5"}, {"18.0", "18.0", "18.0", "18.0"},
                             {"19.0", "18.5", "18.5", "19.0"}, {"18.5", "18.5", "18.0", "18.5"},
                             {"18.0", "17.5", "18.0", "18.0"}};

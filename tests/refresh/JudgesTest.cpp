@@ -1,9 +1,10 @@
 // Step 7: the judges' grid from JUDGEA to JUDGEE.
+#include "data/CompetitionTables.h"
 #include "refresh/RefreshFixture.h"
 
 namespace {
 
-const char* const kJudgeTables[] = {"judgea", "judgeb", "judgec", "judged", "judgee"};
+using competition::kJudgeTables;
 const char kJudgeLetters[] = {'A', 'B', 'C', 'D', 'E'};
 // Grid rows top to bottom: the row letter of the field and the column it shows.
 const struct {

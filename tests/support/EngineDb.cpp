@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "connection/Profiles.h"
 #include "platform/db/Database.h"
+#include "platform/db/FirebirdClient.h"
 #include "support/TestServers.h"
 
 namespace {
@@ -24,32 +24,17 @@ int nextSerial() {
   return ++serial;
 }
 
-// Firebird makes database files only through its own tools; isql runs the embedded engine on a local path.
-void createFirebirdFile(const QString& path, const QString& scriptPath) {
-  QFile script(scriptPath);
-  if (!script.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write %1").arg(scriptPath));
-  script.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8;\n")
-                   .arg(path)
-                   .toUtf8());
-  script.close();
-
-  QProcess isql;
-  isql.start(QStringLiteral(JUMPBOARD_ISQL), {QStringLiteral("-q"), QStringLiteral("-i"), scriptPath});
-  if (!isql.waitForFinished(60000) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0 ||
-      !QFile::exists(path)) {
-    fail(QStringLiteral("isql could not create %1: %2").arg(path, QString::fromLocal8Bit(isql.readAllStandardError())));
-  }
-}
-
-// A fresh Firebird file: the empty database made at build time, or one made now.
-void makeFirebirdFile(const QString& path, const QString& scriptPath) {
+// A fresh Firebird file: a copy of the empty database made at build time, or one made now.
+void makeFirebirdFile(const QString& path) {
 #ifdef JUMPBOARD_EMPTY_FDB
   if (QFile::copy(QStringLiteral(JUMPBOARD_EMPTY_FDB), path)) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return;
   }
 #endif
-  createFirebirdFile(path, scriptPath);
+  const QString failure =
+      FirebirdClient::createDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), true);
+  if (!failure.isEmpty()) fail(QStringLiteral("cannot create %1: %2").arg(path, failure));
 }
 
 }  // namespace
@@ -98,7 +83,7 @@ EngineDb::EngineDb(Engine engine, EngineServers servers)
       break;
     case Engine::Firebird:
       m_database = m_dir.filePath(QStringLiteral("Jump.fdb"));
-      makeFirebirdFile(m_database, m_dir.filePath(QStringLiteral("create.sql")));
+      makeFirebirdFile(m_database);
       db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_adminName);
       db.setDatabaseName(m_database);
       db.setUserName(QStringLiteral("SYSDBA"));
@@ -108,7 +93,7 @@ EngineDb::EngineDb(Engine engine, EngineServers servers)
       if (!m_servers.firebird) m_servers.firebird = &sharedFirebird();
       // The server runs as this user and opens the file it is given; no need to create it through it.
       m_database = m_dir.filePath(QStringLiteral("Jump.fdb"));
-      makeFirebirdFile(m_database, m_dir.filePath(QStringLiteral("create.sql")));
+      makeFirebirdFile(m_database);
       db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_adminName);
       db.setDatabaseName(m_servers.firebird->url(m_database));
       db.setUserName(QStringLiteral("SYSDBA"));
@@ -267,4 +252,21 @@ void EngineDb::configure(Database& db, const DbLayerMap& map) const {
   db.setConfigPath(writeDbLayerIni(map));
   db.setAliasName(Profiles::kInterbaseAlias);
   db.setParams(Profiles::interbase());
+}
+
+void EngineDb::configureWriter(Database& db) const {
+  if (m_engine != Engine::MariaDb) {
+    configure(db);
+    return;
+  }
+  // The board's accounts may only read MariaDB: write as the server's admin, over its socket.
+  const QString ini = filePath(QStringLiteral("writer.ini"));
+  QFile file(ini);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("[Writer]\nDriver=QODBC\n") < 0)
+    fail(QStringLiteral("cannot write %1").arg(ini));
+  file.close();
+  db.setConfigPath(ini);
+  db.setAliasName(QStringLiteral("Writer"));
+  db.setParams({QStringLiteral("ODBC DSN=") + m_servers.mariaDb->adminConnectionString() +
+                QStringLiteral(";DATABASE=") + m_database});
 }

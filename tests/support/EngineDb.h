@@ -104,6 +104,8 @@ class EngineDb {
 
   // Points `db` at this database: writes dblayer.ini, sets its path, alias "Jump", InterBase local list.
   void configure(Database& db, const DbLayerMap& map = {}) const;
+  // Points `db` at this database with an account that may write (on MariaDB the server's admin).
+  void configureWriter(Database& db) const;
 
  private:
   QSqlDatabase admin() const;

@@ -4,14 +4,13 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include "FirebirdClassic.h"
 #include "Jumpsim.h"
 #include "Player.h"
 #include "Schema.h"
 #include "SimTarget.h"
-#include "Writer.h"
+#include "CompetitionWriter.h"
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
 
@@ -34,7 +33,7 @@ class JumpsimBoardBase : public ::testing::TestWithParam<Engine> {
 class JumpsimBoardStepByStep : public JumpsimBoardBase {
  protected:
   void SetUp() override {
-    configureWriter(simDb, f.db, scratch.path());
+    f.db.configureWriter(simDb);
     writer.skipDiskSync();
     Schema::prepare(writer, Schema::Existing::Refuse);
     player.fillStartLists();
@@ -58,9 +57,8 @@ class JumpsimBoardStepByStep : public JumpsimBoardBase {
   const Competitor& competitor(const Step& s) const { return player.events().at(s.event).competitors.at(s.competitor); }
   const CompetitorResult& result(const Step& s) const { return player.result(s.event, s.competitor); }
 
-  QTemporaryDir scratch;
   Database simDb;
-  Writer writer{simDb};
+  CompetitionWriter writer{simDb};
   Random random{3};
   Player player{writer, random, makeEvents(random, Options::Events::Both), 1};
 };

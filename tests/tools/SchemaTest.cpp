@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include "Schema.h"
 #include "SimTarget.h"
-#include "Writer.h"
+#include "CompetitionWriter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "support/EngineDb.h"
@@ -14,7 +13,7 @@ namespace {
 class JumpsimSchema : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    configureWriter(connection, db, scratch.path());
+    db.configureWriter(connection);
     writer.skipDiskSync();
   }
 
@@ -26,9 +25,8 @@ class JumpsimSchema : public ::testing::TestWithParam<Engine> {
   }
 
   EngineDb db{GetParam()};
-  QTemporaryDir scratch;
   Database connection;
-  Writer writer{connection};
+  CompetitionWriter writer{connection};
 };
 
 TEST_P(JumpsimSchema, CreatesEveryTableWithEveryColumnTheBoardReads) {

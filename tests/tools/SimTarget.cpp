@@ -22,14 +22,3 @@ QStringList jumpsimTarget(const EngineDb& db, const QString& dbLayerIni) {
   }
   return {QStringLiteral("--dblayer"), dbLayerIni, QStringLiteral("--profile"), QStringLiteral("interbase-local")};
 }
-
-void configureWriter(Database& writer, const EngineDb& db, const QString& scratchFolder) {
-  if (db.engine() != Engine::MariaDb) {
-    db.configure(writer);
-    return;
-  }
-  Options options;
-  options.driver = QStringLiteral("QODBC");
-  options.database = mariaDbWriter(db);
-  configureDatabase(writer, options, scratchFolder);
-}

@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cerrno>
@@ -24,12 +22,13 @@
 #include "Player.h"
 #include "Random.h"
 #include "Schema.h"
-#include "Writer.h"
+#include "CompetitionWriter.h"
 #include "connection/Profiles.h"
 #include "connection/Remembered.h"
 #include "platform/db/AliasConfig.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FirebirdClient.h"
 #include "platform/settings/SettingsPaths.h"
 
 namespace {
@@ -43,38 +42,12 @@ QString rememberedProfile(const QString& settingsPath) {
          (choice.local() ? QStringLiteral("local") : QStringLiteral("server"));
 }
 
-QString findTool(const QStringList& names) {
-  for (const QString& name : names) {
-    const QString path = QStandardPaths::findExecutable(name);
-    if (!path.isEmpty()) return path;
-  }
-  return {};
-}
-
 void createFirebirdFile(const QString& path, const QString& user, const QString& password) {
-  const QString isql = findTool({QStringLiteral("isql-fb"), QStringLiteral("isql-fb3"), QStringLiteral("isql")});
-  if (isql.isEmpty()) throw SetupError("isql-fb is not installed; it is needed to create a Firebird database");
   QDir().mkpath(QFileInfo(path).absolutePath());
-  auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
-  const QString script =
-      QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 DEFAULT CHARACTER SET UTF8;\n")
-          .arg(quoted(path), quoted(user.isEmpty() ? QStringLiteral("SYSDBA") : user), quoted(password));
-  QProcess process;
-  process.start(isql, {QStringLiteral("-q")});
-  process.write(script.toUtf8());
-  process.closeWriteChannel();
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-      !QFileInfo::exists(path)) {
-    const QString output =
-        QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput()).trimmed();
-    throw SetupError(QStringLiteral("isql could not create %1: %2").arg(path, output).toStdString());
-  }
   // A simulator's data need no forced writes; with them every commit would wait for the disk.
-  const QString gfix = findTool({QStringLiteral("gfix"), QStringLiteral("gfix-fb")});
-  if (!gfix.isEmpty()) {
-    QProcess::execute(gfix, {QStringLiteral("-write"), QStringLiteral("async"), path, QStringLiteral("-user"),
-                             user.isEmpty() ? QStringLiteral("SYSDBA") : user});
-  }
+  const QString failure = FirebirdClient::createDatabase(path, user.isEmpty() ? QStringLiteral("SYSDBA") : user,
+                                                         password, true);
+  if (!failure.isEmpty()) throw SetupError(QStringLiteral("cannot create %1: %2").arg(path, failure).toStdString());
 }
 
 // Firebird's client library takes SIGINT and SIGTERM for itself: it cuts every attachment, and the
@@ -260,7 +233,7 @@ int runJumpsim(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
   int written = 0;
   try {
-    Writer writer(db);
+    CompetitionWriter writer(db);
     writer.skipDiskSync();
     const Schema::Existing mode = o.tables == Options::Tables::Replace ? Schema::Existing::Replace
                                   : o.tables == Options::Tables::Keep  ? Schema::Existing::Keep

@@ -25,7 +25,7 @@ void configureDatabase(Database& db, const Options& options, const QString& scra
 // The driver and the database name that `db`'s alias and profile lead to, as its connect will use them.
 QString resolvedDatabaseName(const Database& db);
 
-// Creates an empty database when it is missing: SQLite, or a local Firebird file through isql-fb.
+// Creates an empty database when it is missing: SQLite, or a local Firebird file.
 void createDatabaseFile(const Database& db);
 
 // The events of the meeting, drawn from `random` in this order.

@@ -49,7 +49,7 @@ ParsedOptions parseOptions(const QStringList& arguments) {
   const QCommandLineOption create(
       QStringLiteral("create-database"),
       QStringLiteral("Create the database file first when it is missing (SQLite, or a local "
-                     "Firebird file through isql-fb)."));
+                     "Firebird file)."));
   const QCommandLineOption replace(QStringLiteral("replace"),
                                    QStringLiteral("Drop competition tables that exist and create them anew."));
   const QCommandLineOption keep(QStringLiteral("keep"),

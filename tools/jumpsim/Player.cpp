@@ -1,12 +1,11 @@
 #include "Player.h"
 
+#include "CompetitionWriter.h"
 #include "Jumps.h"
-#include "Writer.h"
+#include "data/CompetitionTables.h"
 
 namespace {
 
-const QStringList kJudgeTables = {QStringLiteral("judgea"), QStringLiteral("judgeb"), QStringLiteral("judgec"),
-                                  QStringLiteral("judged"), QStringLiteral("judgee")};
 const QString kJudgeLetters = QStringLiteral("ABCDE");
 
 // A jump's time, shared out over its writes: the in-run, the flight, the judges, the scoreboard.
@@ -25,7 +24,7 @@ QString roundName(const QString& hon) {
 
 }  // namespace
 
-Player::Player(Writer& writer, Random& random, QList<Event> events, int trialJumps)
+Player::Player(CompetitionWriter& writer, Random& random, QList<Event> events, int trialJumps)
     : m_writer(writer), m_random(random), m_events(std::move(events)), m_trialJumps(trialJumps) {
   for (int e = 0; e < m_events.size(); ++e) {
     m_results.append(QList<CompetitorResult>(m_events.at(e).competitors.size()));
@@ -38,7 +37,7 @@ Player::Player(Writer& writer, Random& random, QList<Event> events, int trialJum
 }
 
 void Player::fillStartLists() {
-  Writer& w = m_writer;
+  CompetitionWriter& w = m_writer;
   w.transaction([&] {
     for (const Event& event : m_events) {
       for (const Competitor& c : event.competitors) {
@@ -161,7 +160,7 @@ QString Player::where(int event, int competitor) const {
 }
 
 void Player::emptyJudges() {
-  for (const QString& table : kJudgeTables) m_writer.exec(QStringLiteral("delete from %1").arg(table));
+  for (const char* table : competition::kJudgeTables) m_writer.clear(QString::fromLatin1(table));
 }
 
 void Player::planRound(int event, const QString& hon, double delay, const QString& what) {
@@ -222,12 +221,12 @@ void Player::planTrialJump(int event, int competitor, int trial) {
   });
   add(Write::Speed, kTrialSpeed, name + QStringLiteral(": speed"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set tspeed%1=%2 where %3")
-                      .arg(n, Writer::figure(jump.speed), where(event, competitor)));
+                      .arg(n, CompetitionWriter::figure(jump.speed), where(event, competitor)));
     return name + QStringLiteral(": speed %1 km/h").arg(tenthsText(jump.speed));
   });
   add(Write::Distance, kTrialDistance, name + QStringLiteral(": distance"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set tdist%1=%2 where %3")
-                      .arg(n, Writer::figure(jump.distance), where(event, competitor)));
+                      .arg(n, CompetitionWriter::figure(jump.distance), where(event, competitor)));
     JumpResult result;
     result.speed = jump.speed;
     result.distance = jump.distance;
@@ -270,17 +269,17 @@ void Player::planJump(int event, int competitor, int round) {
   });
   add(Write::Speed, kSpeed, name + QStringLiteral(": speed"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set speed%1=%2 where %3")
-                      .arg(r, Writer::figure(result.speed), where(event, competitor)));
+                      .arg(r, CompetitionWriter::figure(result.speed), where(event, competitor)));
     return name + QStringLiteral(": speed %1 km/h").arg(tenthsText(result.speed));
   });
   add(Write::Distance, kDistance, name + QStringLiteral(": distance"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set dist%1=%2 where %3")
-                      .arg(r, Writer::figure(result.distance), where(event, competitor)));
+                      .arg(r, CompetitionWriter::figure(result.distance), where(event, competitor)));
     return name + QStringLiteral(": distance %1 m").arg(tenthsText(result.distance));
   });
   add(Write::DistancePoints, kDistancePoints, name + QStringLiteral(": distance points"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set distp%1=%2 where %3")
-                      .arg(r, Writer::figure(result.distancePoints), where(event, competitor)));
+                      .arg(r, CompetitionWriter::figure(result.distancePoints), where(event, competitor)));
     return name + QStringLiteral(": distance points %1").arg(tenthsText(result.distancePoints));
   });
   for (int j = 0; j < 5; ++j) {
@@ -290,9 +289,9 @@ void Player::planJump(int event, int competitor, int round) {
           m_writer.exec(
               QStringLiteral(
                   "insert into %1 (zek, name, team, sumi, ap, lp, op, tp) values (%2, %3, %4, 'D', %5, %6, %7, %8)")
-                  .arg(kJudgeTables.at(j), m_writer.text(c.zek), m_writer.text(c.name), m_writer.text(c.syozoku),
-                       Writer::figure(mark.flight), Writer::figure(mark.outrun), Writer::figure(mark.landing),
-                       Writer::figure(mark.total())));
+                  .arg(QString::fromLatin1(competition::kJudgeTables.at(j)), m_writer.text(c.zek), m_writer.text(c.name), m_writer.text(c.syozoku),
+                       CompetitionWriter::figure(mark.flight), CompetitionWriter::figure(mark.outrun), CompetitionWriter::figure(mark.landing),
+                       CompetitionWriter::figure(mark.total())));
           return name + QStringLiteral(": judge %1 %2 (%3 + %4 + %5)")
                             .arg(kJudgeLetters.at(j))
                             .arg(tenthsText(mark.total()), tenthsText(mark.flight), tenthsText(mark.landing),
@@ -302,7 +301,7 @@ void Player::planJump(int event, int competitor, int round) {
   }
   add(Write::StylePoints, kStylePoints, name + QStringLiteral(": style points"), [=, this, &e, &c] {
     m_writer.exec(QStringLiteral("update race set h%1t=%2 where %3")
-                      .arg(r, Writer::figure(result.stylePoints), where(event, competitor)));
+                      .arg(r, CompetitionWriter::figure(result.stylePoints), where(event, competitor)));
     return name + QStringLiteral(": style points %1").arg(tenthsText(result.stylePoints));
   });
   add(Write::Total, kTotal, name + QStringLiteral(": total"), [=, this, &e, &c] {
@@ -310,12 +309,12 @@ void Player::planJump(int event, int competitor, int round) {
     mine.round[round - 1] = result;
     if (round == 1) {
       m_writer.exec(QStringLiteral("update race set totalp1=%1 where %2")
-                        .arg(Writer::figure(result.total), where(event, competitor)));
+                        .arg(CompetitionWriter::figure(result.total), where(event, competitor)));
       return name + QStringLiteral(": points %1").arg(tenthsText(result.total));
     }
     const Tenths overall = mine.round[0]->total + result.total;
     m_writer.exec(QStringLiteral("update race set totalp2=%1, totalpt=%2 where %3")
-                      .arg(Writer::figure(result.total), Writer::figure(overall), where(event, competitor)));
+                      .arg(CompetitionWriter::figure(result.total), CompetitionWriter::figure(overall), where(event, competitor)));
     return name + QStringLiteral(": points %1, total %2").arg(tenthsText(result.total), tenthsText(overall));
   });
   if (e.team) {
@@ -325,12 +324,12 @@ void Player::planJump(int event, int competitor, int round) {
       const QString team = QStringLiteral("tcode=%1 and tno=%2").arg(m_writer.text(e.tcode), m_writer.text(c.tno));
       m_writer.transaction([&] {
         m_writer.exec(QStringLiteral("update race set tpoint%1=%2, tpointt=%3 where %4")
-                          .arg(r, Writer::figure(points), Writer::figure(total), team));
+                          .arg(r, CompetitionWriter::figure(points), CompetitionWriter::figure(total), team));
         m_writer.exec(QStringLiteral("update dantai set tpoint%1=%2, tpointt=%3 where %4")
-                          .arg(r, Writer::figure(points), Writer::figure(total), team));
+                          .arg(r, CompetitionWriter::figure(points), CompetitionWriter::figure(total), team));
       });
       return name +
-             QStringLiteral(": team %1 points %2, total %3").arg(c.tno, Writer::figure(points), Writer::figure(total));
+             QStringLiteral(": team %1 points %2, total %3").arg(c.tno, CompetitionWriter::figure(points), CompetitionWriter::figure(total));
     });
   }
   add(Write::Done, kDone, name + QStringLiteral(": done"), [=, this, &e, &c] {

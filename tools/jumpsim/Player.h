@@ -11,7 +11,7 @@
 #include "Scoring.h"
 #include "StartList.h"
 
-class Writer;
+class CompetitionWriter;
 
 // What one write of the results program puts into the database.
 enum class Write {
@@ -64,7 +64,7 @@ struct CompetitorResult {
 // The jumps come from `random`, so the same seed plays the same competition.
 class Player {
  public:
-  Player(Writer& writer, Random& random, QList<Event> events, int trialJumps);
+  Player(CompetitionWriter& writer, Random& random, QList<Event> events, int trialJumps);
 
   // The start lists into RACE and DANTAI, HON "X", NEWZEK and the judges' tables empty.
   void fillStartLists();
@@ -97,7 +97,7 @@ class Player {
   QString where(int event, int competitor) const;  // "tcode=... and zek=..."
   void emptyJudges();
 
-  Writer& m_writer;
+  CompetitionWriter& m_writer;
   Random& m_random;
   QList<Event> m_events;
   int m_trialJumps;

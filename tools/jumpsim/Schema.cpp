@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <vector>
 
-#include "Writer.h"
+#include "CompetitionWriter.h"
 #include "data/CompetitionTables.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -72,7 +72,7 @@ QString createStatement(const QString& table, const QString& driver) {
   return sql;
 }
 
-QStringList existing(Writer& writer) {
+QStringList existing(CompetitionWriter& writer) {
   Database& db = writer.database();
   if (!db.connected()) db.connect();
   QStringList present;
@@ -98,7 +98,7 @@ QStringList existing(Writer& writer) {
   return found;
 }
 
-void prepare(Writer& writer, Existing mode) {
+void prepare(CompetitionWriter& writer, Existing mode) {
   const QStringList found = existing(writer);
   const QString driver = writer.driver();
   auto upper = [](QStringList names) {

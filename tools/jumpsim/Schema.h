@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <stdexcept>
 
-class Writer;
+class CompetitionWriter;
 
 // The competition tables in the engine's own types: figures (points, speeds, distances) NUMERIC with
 // one decimal (DECIMAL(6,1) on MySQL; REAL on SQLite, whose NUMERIC would turn 125.0 into the integer
@@ -26,9 +26,9 @@ enum class Existing {
 };
 
 // Competition tables that exist, as named in `tables()`, in that order.
-QStringList existing(Writer& writer);
+QStringList existing(CompetitionWriter& writer);
 // Makes the tables empty and in place, by `mode`; throws SchemaError or DatabaseError.
-void prepare(Writer& writer, Existing mode);
+void prepare(CompetitionWriter& writer, Existing mode);
 
 class SchemaError : public std::runtime_error {
  public:

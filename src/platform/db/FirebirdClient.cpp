@@ -58,6 +58,34 @@ QString tryAttach(const QString& databaseName, const QString& user, const QStrin
   return {};
 }
 
+QString createDatabase(const QString& databaseName, const QString& user, const QString& password, bool asyncWrites) {
+  const auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
+  const QByteArray statement = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 DEFAULT CHARACTER SET UTF8")
+                                   .arg(quoted(databaseName), quoted(user), quoted(password))
+                                   .toLocal8Bit();
+  ISC_STATUS status[20] = {};
+  isc_db_handle attachment = 0;
+  isc_tr_handle transaction = 0;
+  if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, statement.constData(), 3, nullptr) != 0)
+    return statusText(status);
+  isc_detach_database(status, &attachment);
+  if (!asyncWrites) return {};
+
+  // Forced writes are a property of the database, set by its owner when attaching.
+  QByteArray dpb;
+  dpb.append(char(isc_dpb_version1));
+  addItem(dpb, isc_dpb_user_name, user.toLocal8Bit());
+  addItem(dpb, isc_dpb_password, password.toLocal8Bit());
+  dpb.append(char(isc_dpb_force_write));
+  dpb.append(char(1));
+  dpb.append(char(0));
+  const QByteArray name = databaseName.toLocal8Bit();
+  if (isc_attach_database(status, 0, name.constData(), &attachment, short(dpb.size()), dpb.constData()) != 0)
+    return statusText(status);
+  isc_detach_database(status, &attachment);
+  return {};
+}
+
 QByteArray columnsOf(const QSqlQuery& q) {
   const QSqlResult* result = q.result();
   if (result == nullptr) return {};
