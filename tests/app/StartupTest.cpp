@@ -151,6 +151,28 @@ TEST(SettingsFile, OtherSectionsEntriesAndCommentsSurviveARun) {
   EXPECT_EQ(file.count(u"dbdir"_s, Qt::CaseInsensitive), 1) << file.toStdString();
 }
 
+// A run as the operator makes it, over a file the rest of the suite wrote: a line without an equals sign
+// elsewhere and a kind in Shift-JIS that the board only reads come back byte for byte; the place the
+// operator chose is the one line that changes.
+TEST(SettingsFile, ARunChangesNoOtherByteOfTheSuitesFile) {
+  BoardFixture f{Engine::SQLite, {}, DbLayerMap{.interbaseLocal = true, .interbaseServer = true}};
+  const QByteArray kind("\x83\x43\x83\x93\x83\x5E\x81\x5B\x83\x75\x81\x5B\x83\x58");  // インターベース in Shift-JIS
+  const QByteArray before = "[Other]\r\nJustAWord\r\nK=V\r\n\r\n[Skylpr]\r\nDbType=" + kind + "\r\nDbDir=server\r\n";
+  {
+    QFile file(f.settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+  }
+  f.start();
+  EXPECT_EQ(itemOf(f, "RGdbi"), 1);
+  f.clickItem("RGdbi", 0);
+  f.board().close();
+  ASSERT_TRUE(f.closed());
+  QFile file(f.settingsPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[Other]\r\nJustAWord\r\nK=V\r\n\r\n[Skylpr]\r\nDbType=" + kind + "\r\nDbDir=local\r\n"));
+}
+
 TEST(SettingsFile, AnUnwritableFileStopsTheCloseWithTheErrorDialog) {
   BoardFixture f{Engine::SQLite};
   f.start();

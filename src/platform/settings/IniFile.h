@@ -10,7 +10,7 @@ class SettingsError : public std::runtime_error {
 };
 
 // An INI file read and written entry by entry. Section and entry names are matched without regard to
-// case; a write keeps every other section, entry and comment of the file as it was.
+// case; a write keeps every other line of the file as it was, byte for byte.
 class IniFile {
  public:
   explicit IniFile(const QString& path);
@@ -21,7 +21,8 @@ class IniFile {
   QString readString(const QString& section, const QString& name, const QString& defaultValue) const;
 
   // Writes the entry to disk at once (adding section and file when missing); throws SettingsError.
-  // An existing entry keeps the spelling of its name; a new one is written as `name`.
+  // An existing entry keeps the spelling of its name, and its bytes when it holds `value` already; a new
+  // one is written as `name`.
   void writeString(const QString& section, const QString& name, const QString& value);
 
  private:

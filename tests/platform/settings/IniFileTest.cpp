@@ -194,6 +194,56 @@ TEST_F(IniFileTest, WindowsLineEndsAndSignatureSurviveAWrite) {
   EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
 }
 
+// The file belongs to the whole suite: a write of the board's two entries leaves every other byte as it
+// was, and an entry that already holds the value keeps its own bytes.
+struct BytesCase {
+  const char* name;
+  QByteArray before;
+  QByteArray after;  // after writing DbType=Interbase and Dbdir=local into [Skylpr]
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SuiteFileBytes : public IniFileTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(SuiteFileBytes, OnlyTheBoardsEntriesChange) {
+  writeFile(GetParam().before);
+  IniFile ini(path());
+  // What the board does: it reads both entries, and writes them back at close.
+  const QString type = ini.readString(QStringLiteral("Skylpr"), QStringLiteral("DbType"), QStringLiteral("Interbase"));
+  ini.readString(QStringLiteral("Skylpr"), QStringLiteral("DbDir"), QStringLiteral("local"));
+  ini.writeString(QStringLiteral("Skylpr"), QStringLiteral("DbType"), type.startsWith(u"MySQL") ? QStringLiteral("Interbase") : type);
+  ini.writeString(QStringLiteral("Skylpr"), QStringLiteral("Dbdir"), QStringLiteral("local"));
+  EXPECT_EQ(fileBytes(), GetParam().after);
+}
+
+const QByteArray kShiftJisKind = QByteArray("\x83\x43\x83\x93\x83\x5E\x81\x5B\x83\x75\x81\x5B\x83\x58");  // インターベース
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuiteFileBytes,
+    ::testing::Values(
+        BytesCase{"LineWithoutEqualsSign", "[Other]\r\nJustAWord\r\nK=V",
+                  "[Other]\r\nJustAWord\r\nK=V\r\n\r\n[Skylpr]\r\nDbType=Interbase\r\nDbdir=local\r\n"},
+        BytesCase{"ShiftJisValueReadAndWrittenBack",
+                  "[Skylpr]\r\nDbType=" + kShiftJisKind + "\r\nDbDir=server\r\n",
+                  "[Skylpr]\r\nDbType=" + kShiftJisKind + "\r\nDbDir=local\r\n"},
+        BytesCase{"MixedLineEndsBlanksAndComments",
+                  "; suite\n[Skylpr]\r\n  DbType = MySQL  \n;note\r\ndbdir\t=\tserver\n\n# next\n[Skycalc]\r\nX=1",
+                  "; suite\n[Skylpr]\r\n  DbType = Interbase\n;note\r\ndbdir\t=\tlocal\n\n# next\n[Skycalc]\r\nX=1"},
+        BytesCase{"EntriesAlreadyAsWrittenStayUntouched", "[skylpr]\nDBTYPE= Interbase \nDbDir=local",
+                  "[skylpr]\nDBTYPE= Interbase \nDbDir=local"},
+        BytesCase{"MissingEntriesGoAfterTheSectionsLastEntry",
+                  "[Skylpr]\r\nWindow=left\r\n\r\n; about the next\r\n[Next]\r\nA=1\r\n",
+                  "[Skylpr]\r\nWindow=left\r\nDbType=Interbase\r\nDbdir=local\r\n\r\n; about the next\r\n[Next]\r\nA=1\r\n"},
+        BytesCase{"SectionAtTheEndWithoutALineEnd", "[A]\nB=2\n[Skylpr]\nWindow=left",
+                  "[A]\nB=2\n[Skylpr]\nWindow=left\nDbType=Interbase\nDbdir=local"},
+        BytesCase{"SignatureAndSecondSectionOfTheSameName",
+                  "\xEF\xBB\xBF[Skylpr]\r\nA=1\r\n[Other]\r\nDbDir=x\r\n[SKYLPR]\r\nDbDir=server\r\n",
+                  "\xEF\xBB\xBF[Skylpr]\r\nA=1\r\nDbType=Interbase\r\n[Other]\r\nDbDir=x\r\n[SKYLPR]\r\nDbDir=local\r\n"}),
+    [](const ::testing::TestParamInfo<BytesCase>& p) { return std::string(p.param.name); });
+
 // Tests may run as root, who may write anywhere; these paths fail for everyone.
 class UnwritableFile : public IniFileTest, public ::testing::WithParamInterface<const char*> {};
 
