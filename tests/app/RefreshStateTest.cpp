@@ -7,6 +7,7 @@
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
+#include "support/LogCapture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +164,27 @@ TEST_P(RefreshStateTest, LostTableShowsTheMessageOnceAndClosesTheBoard) {
   EXPECT_EQ(c.f.dialogs.texts(Dialogs::Kind::Message), QStringList{kDatabaseDown});
   EXPECT_TRUE(c.f.closed());
   EXPECT_TRUE(c.f.readSettings().contains(u"DbType=Interbase"_s));
+}
+
+// The operator learns why from the log: the layer's message and the statement that failed. A healthy
+// tick logs nothing.
+TEST_P(RefreshStateTest, AFailedRefreshLogsWhyAndHealthyTicksLogNothing) {
+  Competition c{GetParam()};
+  LogCapture log;
+  c.f.refresh();
+  c.f.refresh();
+  EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+
+  c.f.db.exec("drop table hon");
+  c.f.refresh();
+  ASSERT_EQ(c.f.dialogs.texts(Dialogs::Kind::Message), QStringList{kDatabaseDown});
+  ASSERT_EQ(log.messages.size(), 1u);
+  const LogCapture::Message& m = log.messages.front();
+  EXPECT_EQ(m.category, u"jumpboard.refresh"_s);
+  EXPECT_EQ(m.type, QtWarningMsg);
+  EXPECT_TRUE(m.text.contains(u"| statement: SELECT HON FROM HON"_s)) << m.text.toStdString();
+  const QString driverMessage = m.text.section(u"| statement:"_s, 0, 0).remove(u"refresh failed:"_s).trimmed();
+  EXPECT_FALSE(driverMessage.isEmpty()) << m.text.toStdString();
 }
 
 TEST_P(RefreshStateTest, LostConnectionShowsTheMessageAndClosesTheBoard) {

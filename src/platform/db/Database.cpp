@@ -1,10 +1,12 @@
 #include "platform/db/Database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <atomic>
 
+#include "platform/Logging.h"
 #include "platform/db/AliasConfig.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FirebirdClient.h"
@@ -43,6 +45,13 @@ QString withOdbcAttributes(const QString& source, const AliasConfig& config) {
     add(QStringLiteral("WRITE_TIMEOUT"), QString::number(config.readTimeout));
   }
   return text;
+}
+
+// A database name for the log: an ODBC connection string may carry a password.
+QString shownName(QString name) {
+  static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)=[^;]*"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  return name.replace(secret, QStringLiteral("\\1=***"));
 }
 
 }  // namespace
@@ -151,8 +160,13 @@ void Database::connect() {
   }
   if (!failure.isEmpty()) {
     QSqlDatabase::removeDatabase(m_connectionName);
+    qCWarning(lcDb).noquote() << QStringLiteral("cannot connect to %1 (%2):").arg(m_alias, shownName(databaseName)) << failure;
     throw DatabaseError(failure);
   }
+  qCInfo(lcDb).noquote() << QStringLiteral("%1 to %2 (%3, %4)")
+                                .arg(m_everConnected ? QStringLiteral("connected again") : QStringLiteral("connected"),
+                                     m_alias, config.driver, shownName(databaseName));
+  m_everConnected = true;
   m_driver = config.driver;
   m_readTimeout = config.readTimeout;
   m_connected = true;

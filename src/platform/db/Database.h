@@ -65,6 +65,7 @@ class Database : public QObject {
   QString m_driver;
   QString m_connectionName;
   bool m_connected = false;
+  bool m_everConnected = false;  // a later connection is a reconnection, for the log
   int m_readTimeout = 0;  // seconds, of the connection now open
   std::unique_ptr<Watchdog> m_watchdog;
   QList<Query*> m_queries;
