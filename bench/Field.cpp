@@ -179,6 +179,16 @@ void Field::show(Layout layout, Round round) {
   m_writer.setOnly(u"hon"_s, {{u"hon"_s, honCode(round)}});
 }
 
+namespace {
+Database& configured(Database& writerDb, const EngineDb& db) {
+  db.configureWriter(writerDb);
+  return writerDb;
+}
+}  // namespace
+
+FieldDatabase::FieldDatabase(Engine engine, int rows)
+    : db(engine), writer(configured(writerDb, db)), field(writer, rows) {}
+
 Simulation::Simulation(Field& field, int jumpsPerRound) : m_field(field), m_jumpsPerRound(jumpsPerRound) {
   if (jumpsPerRound > field.rows()) throw std::invalid_argument("more jumps a round than competitors");
 }

@@ -21,6 +21,7 @@
 
 #include "board/Board.h"
 #include "CompetitionWriter.h"
+#include "platform/db/Database.h"
 #include "support/CompetitionSchema.h"
 
 enum class Round { Trial, First, Second };
@@ -67,6 +68,16 @@ class Field {
   CompetitionWriter& m_writer;
   int m_rows;
   Indexes m_indexes = Indexes::None;
+};
+
+// A fresh database of one engine with the competition tables and a field of `rows` written into it.
+struct FieldDatabase {
+  FieldDatabase(Engine engine, int rows);
+  EngineDb db;
+  CompetitionSchema schema{db};
+  Database writerDb;  // an account that may write
+  CompetitionWriter writer;
+  Field field;
 };
 
 // The competition going on while the soak refreshes: competitions T1 (individual) and T2 (team) in turn,

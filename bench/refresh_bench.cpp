@@ -27,19 +27,12 @@ namespace {
 // One database and board at a time, kept while consecutive benchmarks share its engine and size:
 // building a field of 5,000 rows twice takes longer than the benchmarks on it.
 struct Stage {
-  Stage(Engine e, int rows) : engine(e), db(e), schema(db), writer(configuredWriter()), field(writer, rows), board(db) {
-    selectOneUs = selectOneMicros(board.database(), db.driver(), 300);
-  }
-  Database& configuredWriter() {
-    db.configureWriter(writerDb);
-    return writerDb;
+  Stage(Engine e, int rows) : engine(e), data(e, rows), field(data.field), board(data.db) {
+    selectOneUs = selectOneMicros(board.database(), data.db.driver(), 300);
   }
   Engine engine;
-  EngineDb db;
-  CompetitionSchema schema;
-  Database writerDb;
-  CompetitionWriter writer;
-  Field field;
+  FieldDatabase data;
+  Field& field;
   HeadlessBoard board;
   double selectOneUs = 0;
 };
@@ -82,7 +75,7 @@ void selectOneBench(benchmark::State& state, Engine engine, int rows) {
   try {
     Stage& s = stage(engine, rows);
     Query query(s.board.database());
-    query.setSql({selectOneStatement(s.db.driver())});
+    query.setSql({selectOneStatement(s.data.db.driver())});
     query.open();
     for (auto _ : state) query.open();
     state.counters["stmts"] = 1;

@@ -63,12 +63,9 @@ QString probe(const EngineDb& db) {
 }
 
 bool soak(Engine engine, long refreshes, int rows, int writeEvery, bool trace) {
-  EngineDb db{engine};
-  CompetitionSchema schema{db};
-  Database writerDb;
-  db.configureWriter(writerDb);
-  CompetitionWriter writer{writerDb};
-  Field field{writer, rows};
+  FieldDatabase data{engine, rows};
+  EngineDb& db = data.db;
+  Field& field = data.field;
   field.setIndexes(Indexes::Lookup);
   Simulation simulation{field};
   HeadlessBoard board{db};  // refreshed as fast as it can: the loop below is the timer
@@ -143,12 +140,9 @@ void idleHeader(int rows) {
 }
 
 void idle(Engine engine, int seconds, int rows) {
-  EngineDb db{engine};
-  CompetitionSchema schema{db};
-  Database writerDb;
-  db.configureWriter(writerDb);
-  CompetitionWriter writer{writerDb};
-  Field field{writer, rows};
+  FieldDatabase data{engine, rows};
+  EngineDb& db = data.db;
+  Field& field = data.field;
   field.setIndexes(Indexes::Lookup);
   field.show(Layout::Individual, Round::First);
   HeadlessBoard board{db};

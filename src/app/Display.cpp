@@ -13,26 +13,6 @@ namespace {
 
 const QString kDatabaseDown = QStringLiteral("データベースが稼動していません。");
 
-QColor colourOf(Shade shade, const QWidget* w) {
-  switch (shade) {
-    case Shade::Window:
-      return windowBackground();
-    case Shade::LightYellow:
-      return BoardColor::LightYellow;
-    case Shade::LightGreen:
-      return BoardColor::LightGreen;
-    case Shade::ResultsFrame:
-      return BoardColor::ResultsFrame;
-    case Shade::ResultsFrameDone:
-      return BoardColor::ResultsFrameDone;
-    case Shade::TeamArea:
-      return BoardColor::TeamArea;
-    case Shade::None:
-    case Shade::ButtonFace:
-      break;
-  }
-  return background(w);  // the system's own colour, as stored
-}
 
 // Whether the last refresh set the round label: it sizes itself to its text whenever it is set, also
 // to the text it already shows (the stored label is narrower than its text).
@@ -52,6 +32,27 @@ bool roundLabelSet(const Board& board) {
 }
 
 }  // namespace
+
+QColor shadeColour(Shade shade) {
+  switch (shade) {
+    case Shade::Window:
+      return windowBackground();
+    case Shade::LightYellow:
+      return BoardColor::LightYellow;
+    case Shade::LightGreen:
+      return BoardColor::LightGreen;
+    case Shade::ResultsFrame:
+      return BoardColor::ResultsFrame;
+    case Shade::ResultsFrameDone:
+      return BoardColor::ResultsFrameDone;
+    case Shade::TeamArea:
+      return BoardColor::TeamArea;
+    case Shade::None:
+    case Shade::ButtonFace:
+      break;
+  }
+  return {};
+}
 
 int TFedit::UpdateDisplay() {
   // A tick that falls while the failure message of an earlier refresh is up starts nothing: the
@@ -117,10 +118,8 @@ void TFedit::draw() {
       }
     }
     if (w->isHidden() == state.visible) w->setVisible(state.visible);
-    if (state.shade != Shade::None && state.shade != Shade::ButtonFace) {
-      const QColor colour = colourOf(state.shade, w);
-      if (background(w) != colour) setBackground(w, colour);
-    }
+    const QColor colour = shadeColour(state.shade);
+    if (colour.isValid() && background(w) != colour) setBackground(w, colour);
   }
 
   if (m_board.layout == Layout::Stored) return;

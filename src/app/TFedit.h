@@ -9,10 +9,15 @@
 #include "platform/db/Database.h"
 #include "refresh/Refresh.h"
 
+class QColor;
 class QTimer;
 namespace Ui {
 class Fedit;
 }
+
+// The colour the window gives a shade; invalid for the system's own colours of panels and labels,
+// which the window leaves as they are.
+QColor shadeColour(Shade shade);
 
 // The board's one window: the stored layout, the connection "DB", the refresh with its six queries and
 // the timer. The refresh fills a Board; the window draws it. Handlers are defined in the files of their

@@ -13,26 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor colourOf(Shade shade, const QColor& system) {
-  switch (shade) {
-    case Shade::Window:
-      return windowBackground();
-    case Shade::LightYellow:
-      return BoardColor::LightYellow;
-    case Shade::LightGreen:
-      return BoardColor::LightGreen;
-    case Shade::ResultsFrame:
-      return BoardColor::ResultsFrame;
-    case Shade::ResultsFrameDone:
-      return BoardColor::ResultsFrameDone;
-    case Shade::TeamArea:
-      return BoardColor::TeamArea;
-    case Shade::None:
-    case Shade::ButtonFace:
-      break;
-  }
-  return system;
-}
 
 void expectDrawn(BoardFixture& f, const Board& board) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
@@ -43,8 +23,22 @@ void expectDrawn(BoardFixture& f, const Board& board) {
       EXPECT_EQ(f.text(name), board.text(c)) << name;
     }
     EXPECT_EQ(!w->isHidden(), board.visible(c)) << name;
-    EXPECT_EQ(f.colour(name), colourOf(board.shade(c), f.colour(name))) << name;
+    const QColor shade = shadeColour(board.shade(c));
+    if (shade.isValid()) {
+      EXPECT_EQ(f.colour(name), shade) << name;
+    }
   }
+}
+
+TEST(DrawTest, ShadesAreTheBoardsColours) {
+  EXPECT_EQ(shadeColour(Shade::LightYellow), QColor(255, 255, 128));
+  EXPECT_EQ(shadeColour(Shade::LightGreen), QColor(128, 255, 128));
+  EXPECT_EQ(shadeColour(Shade::ResultsFrame), QColor(204, 238, 251));
+  EXPECT_EQ(shadeColour(Shade::ResultsFrameDone), QColor(0, 255, 128));
+  EXPECT_EQ(shadeColour(Shade::TeamArea), QColor(160, 252, 232));
+  EXPECT_EQ(shadeColour(Shade::Window), windowBackground());  // follows the desktop's scheme
+  EXPECT_FALSE(shadeColour(Shade::None).isValid());
+  EXPECT_FALSE(shadeColour(Shade::ButtonFace).isValid());
 }
 
 TEST(DrawTest, AFreshBoardIsWhatTheStoredLayoutShows) {
