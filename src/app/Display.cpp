@@ -118,8 +118,11 @@ void TFedit::draw() {
       }
     }
     if (w->isHidden() == state.visible) w->setVisible(state.visible);
-    const QColor colour = shadeColour(state.shade);
-    if (colour.isValid() && background(w) != colour) setBackground(w, colour);
+    if (state.shade != m_drawnShades[i]) {
+      const QColor colour = shadeColour(state.shade);
+      if (colour.isValid()) setBackground(w, colour);
+      m_drawnShades[i] = state.shade;
+    }
   }
 
   if (m_board.layout == Layout::Stored) return;

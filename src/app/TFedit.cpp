@@ -28,6 +28,7 @@ TFedit::TFedit(const QString& settingsPath, const QString& dbLayerPath, QWidget*
   for (std::size_t i = 0; i < kControlCount; ++i) {
     m_controls[i] = findChild<QWidget*>(QLatin1String(controlName(controlAt(i))));
     Q_ASSERT_X(m_controls[i], "TFedit", controlName(controlAt(i)));
+    m_drawnShades[i] = m_board.shade(controlAt(i));
   }
 
   Timer1 = new QTimer(this);

@@ -80,6 +80,7 @@ class TFedit : public QWidget {
 
   Board m_board;  // what the board shows
   std::array<QWidget*, kControlCount> m_controls{};  // the board's controls by their names
+  std::array<Shade, kControlCount> m_drawnShades{};   // as the stored layout colours them, then as drawn
 
   bool m_shown = false;
   bool m_showing = false;           // inside the first show, where start-up runs
