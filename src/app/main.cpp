@@ -2,11 +2,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "app/Options.h"
 #include "app/ScaledView.h"
+#include "app/Signals.h"
 #include "app/TFedit.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
@@ -33,6 +35,7 @@ int answerCommandLine(const ParsedBoardOptions& parsed) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  StopSignals::hold();  // before Qt or a database client starts a thread
   if (parseBoardOptions(rawArguments(argc, argv)).action != ParsedBoardOptions::Action::Run) {
     const QCoreApplication console(argc, argv);
     return answerCommandLine(parseBoardOptions(QCoreApplication::arguments()));
@@ -53,6 +56,11 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(QFileInfo(settings).absolutePath());
 
   TFedit Fedit(settings);
+  StopSignals stops;
+  CloseOnStop closeOnStop([&Fedit] {
+    if (Fedit.isVisible()) Fedit.Button4Click();
+  });
+  QObject::connect(&stops, &StopSignals::received, &closeOnStop, &CloseOnStop::request);
 
   std::unique_ptr<ScaledView> view;
   std::unique_ptr<PointerHider> pointer;
@@ -69,5 +77,6 @@ int main(int argc, char* argv[]) {
     pointer = std::make_unique<PointerHider>();
   }
   Fedit.show();
+  QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
   return app.exec();
 }

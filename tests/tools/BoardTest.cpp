@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "FirebirdClassic.h"
 #include "Jumpsim.h"
 #include "Player.h"
 #include "Schema.h"
@@ -14,6 +13,7 @@
 #include "Writer.h"
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
+#include "support/FirebirdClassic.h"
 
 namespace {
 
