@@ -19,7 +19,6 @@ class ScaledView : public QGraphicsView {
   explicit ScaledView(QWidget* board, QWidget* parent = nullptr);  // `board`: a hidden window widget
   ~ScaledView() override;
 
-  QWidget* board() const { return m_board; }
   QGraphicsProxyWidget* proxy() const { return m_proxy; }
   double scale() const;  // view pixels per board pixel
 

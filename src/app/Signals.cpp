@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
+#include <cstring>
 
 #include "platform/Logging.h"
 
