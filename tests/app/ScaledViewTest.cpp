@@ -10,7 +10,6 @@
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
