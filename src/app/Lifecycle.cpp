@@ -102,9 +102,10 @@ void TFedit::centreOnScreen() {
 }
 
 void TFedit::setOuterHeight(int outer) {
-  // The frame is known once the window manager has decorated the window; before that, estimate the
-  // title bar from the style.
+  // The frame is known once the window manager has decorated the window; before that, and when the board
+  // is drawn scaled in a view of its own, estimate the title bar from the style.
   int decoration = frameGeometry().height() - geometry().height();
-  if (decoration <= 0 && !isVisible()) decoration = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  if (decoration <= 0 && (!isVisible() || graphicsProxyWidget()))
+    decoration = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
   resize(width(), outer - decoration);
 }

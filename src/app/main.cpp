@@ -1,13 +1,54 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
 
+#include "app/Options.h"
+#include "app/ScaledView.h"
+#include "app/Signals.h"
 #include "app/TFedit.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
 
+namespace {
+
+QStringList rawArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// --help, --version and wrong arguments, answered without a display.
+int answerCommandLine(const ParsedBoardOptions& parsed) {
+  const QByteArray text = parsed.text.toLocal8Bit();
+  if (parsed.action == ParsedBoardOptions::Action::Error) {
+    std::fprintf(stderr, "jumpboard: %s\nTry 'jumpboard --help' for the options.\n", text.constData());
+    return 2;
+  }
+  std::fprintf(stdout, "%s\n", text.constData());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  StopSignals::hold();  // before Qt or a database client starts a thread
+  if (parseBoardOptions(rawArguments(argc, argv)).action != ParsedBoardOptions::Action::Run) {
+    const QCoreApplication console(argc, argv);
+    return answerCommandLine(parseBoardOptions(QCoreApplication::arguments()));
+  }
+
   QApplication app(argc, argv);
+  const BoardOptions options = parseBoardOptions(QCoreApplication::arguments()).options;
+  QScreen* screen = nullptr;
+  if (!options.screen.isEmpty() && !(screen = findScreen(options.screen))) {
+    std::fprintf(stderr, "jumpboard: no screen '%s'. The screens:\n%s\n", options.screen.toLocal8Bit().constData(),
+                 describeScreens().toLocal8Bit().constData());
+    return 2;
+  }
   installFontSubstitutes();
 
   // The suite's installer creates the settings folder; make sure it is there so that closing can save.
@@ -15,6 +56,27 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(QFileInfo(settings).absolutePath());
 
   TFedit Fedit(settings);
+  StopSignals stops;
+  CloseOnStop closeOnStop([&Fedit] {
+    if (Fedit.isVisible()) Fedit.Button4Click();
+  });
+  QObject::connect(&stops, &StopSignals::received, &closeOnStop, &CloseOnStop::request);
+
+  std::unique_ptr<ScaledView> view;
+  std::unique_ptr<PointerHider> pointer;
+  if (options.scaled()) {
+    view = std::make_unique<ScaledView>(&Fedit);
+    if (screen) {
+      view->setScreen(screen);
+      view->move(screen->geometry().center() - view->rect().center());
+    }
+    if (options.fullScreen)
+      view->setFullScreen(true);
+    else
+      view->show();
+    pointer = std::make_unique<PointerHider>();
+  }
   Fedit.show();
+  QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
   return app.exec();
 }

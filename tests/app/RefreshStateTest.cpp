@@ -178,9 +178,11 @@ TEST_P(RefreshStateTest, AFailedRefreshLogsWhyAndHealthyTicksLogNothing) {
   c.f.db.exec("drop table hon");
   c.f.refresh();
   ASSERT_EQ(c.f.dialogs.texts(Dialogs::Kind::Message), QStringList{kDatabaseDown});
-  ASSERT_EQ(log.messages.size(), 1u);
-  const LogCapture::Message& m = log.messages.front();
-  EXPECT_EQ(m.category, u"jumpboard.refresh"_s);
+  std::vector<LogCapture::Message> refresh;
+  for (const LogCapture::Message& m : log.messages)
+    if (m.category == u"jumpboard.refresh"_s) refresh.push_back(m);
+  ASSERT_EQ(refresh.size(), 1u);
+  const LogCapture::Message& m = refresh.front();
   EXPECT_EQ(m.type, QtWarningMsg);
   EXPECT_TRUE(m.text.contains(u"| statement: SELECT HON FROM HON"_s)) << m.text.toStdString();
   const QString driverMessage = m.text.section(u"| statement:"_s, 0, 0).remove(u"refresh failed:"_s).trimmed();

@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-#include "FirebirdClassic.h"
 #include "Jumpsim.h"
 #include "Player.h"
 #include "Schema.h"
@@ -13,6 +12,7 @@
 #include "CompetitionWriter.h"
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
+#include "support/FirebirdClassic.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "FirebirdClassic.h"
 #include "SimTarget.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "support/EngineDb.h"
+#include "support/FirebirdClassic.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -109,6 +110,74 @@ bool namesWindowsDrive(const QString& name) {
 #endif
 }
 
+// Where dblayer.ini says what an alias leads to, for the messages that send the installer there.
+QString configPlace(const QString& configPath, const QString& alias) {
+  return QStringLiteral("%1, section [%2]")
+      .arg(configPath.isEmpty() ? QStringLiteral("dblayer.ini") : QDir::toNativeSeparators(configPath), alias);
+}
+
+// A driver that Qt cannot load: which one, where it was named, and what is there instead.
+QString driverNotLoaded(const QString& driver, const QString& alias, const QString& configPath) {
+  const QStringList installed = QSqlDatabase::drivers();
+  QString text = installed.contains(driver)
+                     ? QStringLiteral(
+                           "The Qt SQL driver %1 is installed but could not be loaded (a library it needs "
+                           "is missing).")
+                           .arg(driver)
+                     : QStringLiteral("The Qt SQL driver %1 is not installed.").arg(driver);
+  text += QStringLiteral(
+              " Alias %1 takes it from %2, or by default when no Driver= stands there. Installed "
+              "drivers: %3.")
+              .arg(alias, configPlace(configPath, alias),
+                   installed.isEmpty() ? QStringLiteral("none") : installed.join(QStringLiteral(", ")));
+  for (const QString& name : installed) {
+    if (name != driver && name.compare(driver, Qt::CaseInsensitive) == 0)
+      return text + QStringLiteral(" Driver names are written in capitals: %1.").arg(name);
+  }
+  static const QHash<QString, QString> debianPackages = {
+      {QStringLiteral("QIBASE"), QStringLiteral("libqt6sql6-ibase")},
+      {QStringLiteral("QODBC"), QStringLiteral("libqt6sql6-odbc")},
+      {QStringLiteral("QSQLITE"), QStringLiteral("libqt6sql6-sqlite")},
+      {QStringLiteral("QMYSQL"), QStringLiteral("libqt6sql6-mysql")},
+      {QStringLiteral("QPSQL"), QStringLiteral("libqt6sql6-psql")}};
+  if (const auto package = debianPackages.find(driver.toUpper()); package != debianPackages.end())
+    text += QStringLiteral(" On Debian it comes with the package %1.").arg(*package);
+  return text;
+}
+
+// The data source of an ODBC connection string: "JumpLocal;DATABASE=x" or "DSN=JumpLocal;...".
+QString odbcDataSource(const QString& connection) {
+  for (const QString& part : connection.split(u';')) {
+    if (!part.contains(u'=')) return part.trimmed();
+    if (part.section(u'=', 0, 0).trimmed().compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+      return part.section(u'=', 1).trimmed();
+  }
+  return connection;
+}
+
+// unixODBC could not find the data source: name it and the files it was looked for in (the driver
+// manager's own rules: ODBCSYSINI names the folder of the system's odbc.ini, ODBCINI the user's file).
+QString dataSourceNotFound(const QString& profileSource, const QString& connection, const QString& driverText,
+                           const QString& alias, const QString& configPath) {
+  const QString systemIni = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbc.ini");
+  const QString userIni = qEnvironmentVariable("ODBCINI", QDir::homePath() + QStringLiteral("/.odbc.ini"));
+  const QString source = odbcDataSource(connection);
+  const QString mapped = source.compare(profileSource, Qt::CaseInsensitive) == 0
+                             ? QString()
+                             : QStringLiteral(" (the profile's %1, as dblayer.ini maps it)").arg(profileSource);
+  return QStringLiteral(
+             "The ODBC data source %1%2 is not defined. ODBC looks for it in %3 (%4) and in %5 (%6). "
+             "Add a section [%1] to one of them that names the MariaDB ODBC driver, the server and the "
+             "database, or map %7 to a data source that exists in %8. (%9)")
+      .arg(source, mapped, systemIni,
+           qEnvironmentVariableIsSet("ODBCSYSINI") ? QStringLiteral("ODBCSYSINI names its folder")
+                                                   : QStringLiteral("the system's; ODBCSYSINI names another folder"),
+           userIni,
+           qEnvironmentVariableIsSet("ODBCINI") ? QStringLiteral("ODBCINI names it")
+                                                : QStringLiteral("the user's; ODBCINI names another file"),
+           profileSource, configPlace(configPath, alias), driverText);
+}
+
 }  // namespace
 
 void Database::connect() {
@@ -132,7 +201,7 @@ void Database::connect() {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(config.driver, m_connectionName);
     if (!db.isValid()) {
-      failure = errorText(db.lastError(), QStringLiteral("Driver not loaded: %1").arg(config.driver));
+      failure = driverNotLoaded(config.driver, m_alias, m_configPath);
     } else if (databaseName.isEmpty()) {
       failure = QStringLiteral("No database named for alias %1").arg(m_alias);
     } else if (namesWindowsDrive(databaseName)) {
@@ -153,8 +222,11 @@ void Database::connect() {
         db.setUserName(user);
         db.setPassword(password);
         db.setConnectOptions(config.options);
-        if (!db.open())
+        if (!db.open()) {
           failure = errorText(db.lastError(), QStringLiteral("Unable to open database %1").arg(databaseName));
+          if (config.driver == QLatin1String("QODBC") && failure.contains(QLatin1String("Data source name not found")))
+            failure = dataSourceNotFound(source, databaseName, failure, m_alias, m_configPath);
+        }
       }
     }
   }

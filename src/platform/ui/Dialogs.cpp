@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "platform/Logging.h"
+
 namespace Dialogs {
 namespace {
 
@@ -12,6 +14,11 @@ Handler& testHandler() {
 }
 
 void show(QWidget* parent, Kind kind, const QString& message) {
+  // Logged as well: on a board nobody watches, the journal tells what it waits for.
+  if (kind == Kind::Error)
+    qCWarning(lcApp).noquote() << "error box:" << message;
+  else
+    qCInfo(lcApp).noquote() << "message box:" << message;
   // A copy, so that a handler may replace itself while it runs.
   if (const Handler handler = testHandler()) {
     handler(kind, message);

@@ -1,4 +1,4 @@
-#include "FirebirdClassic.h"
+#include "support/FirebirdClassic.h"
 
 #include <QDir>
 #include <QFile>
