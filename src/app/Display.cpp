@@ -58,22 +58,43 @@ int TFedit::UpdateDisplay() {
   // A tick that falls while the failure message of an earlier refresh is up starts nothing: the
   // message shows once and the window closes when it is acknowledged.
   if (m_failureMessageUp) return 0;
+  QString failure;
   try {
+    if (m_keepRunning && !m_prepared) {
+      m_refresh.prepare();  // start-up could not give the state queries their statements
+      m_prepared = true;
+    }
     const int result = m_refresh.run(m_board);
+    if (!m_lastFailure.isEmpty()) {
+      qCInfo(lcRefresh) << "the database can be read again";
+      m_lastFailure.clear();
+    }
     draw();
     return result;
   } catch (const DatabaseError& e) {
-    if (e.statement().isEmpty())
-      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message();
-    else
-      qCWarning(lcRefresh).noquote() << "refresh failed:" << e.message() << "| statement:" << e.statement().trimmed();
+    failure = e.statement().isEmpty() ? e.message() : e.message() + QStringLiteral(" | statement: ") + e.statement().trimmed();
   } catch (const std::exception& e) {
-    qCWarning(lcRefresh).noquote() << "refresh failed:" << QString::fromUtf8(e.what());
+    failure = QString::fromUtf8(e.what());
   } catch (...) {
-    qCWarning(lcRefresh) << "refresh failed";
+    failure = QStringLiteral("(no message)");
   }
+  m_board.markDatabaseDown(QDateTime::currentDateTimeUtc());
+  logFailure(failure);
   draw();  // what the steps wrote before the failure stays on the board
-  return failed();
+  return m_keepRunning ? keepGoing() : failed();
+}
+
+void TFedit::logFailure(const QString& failure) {
+  // Unattended, the same failure at every tick is logged once.
+  if (failure == m_lastFailure) return;
+  qCWarning(lcRefresh).noquote() << "refresh failed:" << failure;
+  if (m_keepRunning) m_lastFailure = failure;
+}
+
+int TFedit::keepGoing() {
+  // The connection may have gone with the server: the next tick connects anew, within the layer's waits.
+  Database1.disconnect();
+  return 0;
 }
 
 // The database failure: the message once, then the window closes.
@@ -124,10 +145,36 @@ void TFedit::draw() {
       m_drawnShades[i] = state.shade;
     }
   }
+  drawBanner();
 
   if (m_board.layout == Layout::Stored) return;
   const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
   m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
   setOuterHeight(g.windowOuterHeight);
   m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+}
+
+QString databaseDownBanner(const QDateTime& since) {
+  return QStringLiteral("データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。")
+      .arg(since.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+// Unattended, the banner lies over the top of the results frame, above everything else, while the
+// database cannot be read.
+void TFedit::drawBanner() {
+  if (!m_keepRunning) return;
+  const bool down = m_board.state == BoardState::DatabaseDown;
+  if (!m_banner) {
+    if (!down) return;
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("DatabaseDownBanner"));
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold; font-size: 16px;"));
+    m_banner->setGeometry(m_ui->Panel4->x(), m_ui->Panel4->y(), m_ui->Panel4->width(), 48);
+  }
+  if (down) {
+    m_banner->setText(databaseDownBanner(m_board.failingSince));
+    m_banner->raise();
+  }
+  m_banner->setVisible(down);
 }

@@ -34,7 +34,16 @@ void TFedit::FormShow() {
     Timer1->start();
   } catch (const std::exception&) {
     // A database that cannot be reached at start-up leaves the timer off; the panel stays up for
-    // another choice.
+    // another choice. An unattended board keeps trying.
+    if (m_keepRunning) Timer1->start();
+  }
+  if (m_keepRunning) {
+    // The first refresh gives the state queries their statements; a failure shows the banner and the
+    // next tick tries again.
+    m_ui->Panel3->move(48, 16);
+    m_ui->Panel6->move(m_ui->Panel6->x(), 16);
+    UpdateDisplay();
+    return;
   }
   runGuarded(this, [this] {
     m_refresh.prepare();  // the three state queries: a failure leaves the rest of start-up undone

@@ -54,7 +54,12 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
       QStringLiteral("Show the board on this screen: a name as the system gives it (such as HDMI-1), or a number "
                      "counted from 0. The board is scaled to its window; with --fullscreen it fills this screen."),
       QStringLiteral("name|number"));
-  parser.addOptions({fullScreen, screen});
+  const QCommandLineOption keepRunning(
+      QStringLiteral("keep-running"),
+      QStringLiteral("Unattended: when the database cannot be read the board shows no message box and does not "
+                     "close; it keeps the figures it had under a banner that says since when, and tries again at "
+                     "every tick. Also when the database cannot be reached at start-up."));
+  parser.addOptions({fullScreen, screen, keepRunning});
   parser.addOptions(qtGuiOptions());
 
   ParsedBoardOptions parsed;
@@ -85,6 +90,7 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
   }
   parsed.options.fullScreen = parser.isSet(fullScreen);
   parsed.options.screen = parser.value(screen).trimmed();
+  parsed.options.keepRunning = parser.isSet(keepRunning);
   return parsed;
 }
 

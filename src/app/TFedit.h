@@ -10,6 +10,7 @@
 #include "refresh/Refresh.h"
 
 class QColor;
+class QLabel;
 class QTimer;
 namespace Ui {
 class Fedit;
@@ -18,6 +19,9 @@ class Fedit;
 // The colour the window gives a shade; invalid for the system's own colours of panels and labels,
 // which the window leaves as they are.
 QColor shadeColour(Shade shade);
+
+// The banner of an unattended board whose database cannot be read since `since`.
+QString databaseDownBanner(const QDateTime& since);
 
 // The board's one window: the stored layout, the connection "DB", the refresh with its six queries and
 // the timer. The refresh fills a Board; the window draws it. Handlers are defined in the files of their
@@ -42,6 +46,13 @@ class TFedit : public QWidget {
   int UpdateDisplay();
   void ClearDisplay();
 
+  // Unattended (--keep-running), set before the window is shown: a failed refresh shows a banner over
+  // the board instead of the message box and closes nothing; every tick tries again, connecting anew,
+  // and the first good refresh removes the banner. A database that cannot be reached at start-up leaves
+  // the timer on and the board trying.
+  void setKeepRunning(bool on) { m_keepRunning = on; }
+  bool keepRunning() const { return m_keepRunning; }
+
  public slots:
   void Button4Click();
   void Timer1Timer();
@@ -65,7 +76,10 @@ class TFedit : public QWidget {
   // The board drawn onto the controls (app/Display.cpp): texts, visibility, colours and the layout's
   // geometry, wherever a control differs from the board.
   void draw();
-  int failed();  // the failure message, then close
+  int failed();       // the failure message, then close
+  int keepGoing();    // unattended: the banner; the next tick connects anew
+  void logFailure(const QString& failure);
+  void drawBanner();
 
   std::unique_ptr<Ui::Fedit> m_ui;
   QString m_settingsPath;
@@ -86,4 +100,9 @@ class TFedit : public QWidget {
   bool m_showing = false;           // inside the first show, where start-up runs
   bool m_closeWhenShown = false;    // a refresh failed during start-up: close once the window is up
   bool m_failureMessageUp = false;  // a refresh's failure message is on the screen
+
+  bool m_keepRunning = false;
+  bool m_prepared = false;       // unattended: the state queries have their statements
+  QString m_lastFailure;         // unattended: logged once while it stays the same
+  QLabel* m_banner = nullptr;    // unattended: over the board while the database cannot be read
 };

@@ -56,6 +56,7 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(QFileInfo(settings).absolutePath());
 
   TFedit Fedit(settings);
+  Fedit.setKeepRunning(options.keepRunning);
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();

@@ -116,6 +116,16 @@ void Board::setVisible(std::initializer_list<Control> controls, bool visible) {
   for (Control c : controls) setVisible(c, visible);
 }
 
+void Board::markDatabaseDown(const QDateTime& now) {
+  state = BoardState::DatabaseDown;
+  if (!failingSince.isValid()) failingSince = now;
+}
+
+void Board::markRefreshed(const QDateTime& now) {
+  lastRefresh = now;
+  failingSince = {};
+}
+
 void Board::ClearDisplay() {
   for (Control c : kClearDisplayFields) clear(c);
 }

@@ -132,7 +132,13 @@ class Board {
 
   Layout layout = Layout::Stored;
   BoardState state = BoardState::Starting;
-  QDateTime lastRefresh;  // UTC; invalid until a refresh completes
+  QDateTime lastRefresh;   // UTC; invalid until a refresh completes
+  QDateTime failingSince;  // UTC: the first of the failures since the last refresh that completed
+
+  // A refresh failed at `now`: the board keeps what it shows, its state says why.
+  void markDatabaseDown(const QDateTime& now);
+  // A refresh completed at `now`.
+  void markRefreshed(const QDateTime& now);
 
   // The competition as the refresh reads it, kept from one refresh to the next: competition code,
   // team and member number (NEWZEK.tstno "3-2" split at its hyphen), round code, bib on the hill.

@@ -81,13 +81,13 @@ int Refresh::run(Board& board) {
   Values values;
   try {
     const int result = RunRefreshSteps(board, values);
-    board.lastRefresh = QDateTime::currentDateTimeUtc();
+    board.markRefreshed(QDateTime::currentDateTimeUtc());
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")
                                         .arg(QLatin1String(stateName(board.state)), board.FHon,
                                              board.text(Control::eZek), board.text(Control::eName));
     return result;
   } catch (...) {
-    board.state = BoardState::DatabaseDown;
+    board.markDatabaseDown(QDateTime::currentDateTimeUtc());
     throw;
   }
 }

@@ -18,6 +18,7 @@ struct Case {
   bool fullScreen = false;
   QString screen;
   QString says;  // a piece of the text: help, version line or the error
+  bool keepRunning = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -33,6 +34,7 @@ TEST_P(BoardCommandLine, ParsesAsTheHelpSays) {
   EXPECT_EQ(parsed.options.fullScreen, c.fullScreen);
   EXPECT_EQ(parsed.options.screen, c.screen);
   EXPECT_EQ(parsed.options.scaled(), c.fullScreen || !c.screen.isEmpty());
+  EXPECT_EQ(parsed.options.keepRunning, c.keepRunning);
   EXPECT_TRUE(parsed.text.contains(c.says)) << parsed.text.toStdString();
 }
 
@@ -52,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{args({"-fullscreen", "-screen", " DP-2 "}), Action::Run, true, QStringLiteral("DP-2"), {}},
         // Qt's own options are left to Qt, not refused.
         Case{args({"-platform", "xcb", "--fullscreen", "-style=fusion", "-reverse"}), Action::Run, true, {}, {}},
-        Case{args({"--help"}), Action::Help, false, {}, QStringLiteral("--fullscreen")},
+        Case{args({"--keep-running"}), Action::Run, false, {}, {}, true},
+        Case{args({"--fullscreen", "--keep-running"}), Action::Run, true, {}, {}, true},
+        Case{args({"--help"}), Action::Help, false, {}, QStringLiteral("--keep-running")},
         Case{args({"-h"}), Action::Help, false, {}, QStringLiteral("--screen <name|number>")},
         Case{args({"--help-all"}), Action::Help, false, {}, QStringLiteral("SIGTERM")},
         Case{args({"--version"}), Action::Version, false, {}, QStringLiteral("jumpboard " JUMPBOARD_VERSION)},
@@ -61,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{args({"--screen"}), Action::Error, false, {}, QStringLiteral("screen")},
         Case{args({"--screen", ""}), Action::Error, false, {}, QStringLiteral("--screen needs")},
         Case{args({"--fullscreen=yes"}), Action::Error, false, {}, QStringLiteral("fullscreen")},
+        Case{args({"--keep-running=no"}), Action::Error, false, {}, QStringLiteral("keep-running")},
         Case{args({"board.ini"}), Action::Error, false, {}, QStringLiteral("'board.ini'")}));
 
 // This binary runs on an offscreen platform with two screens, LEFT-1 and RIGHT-2.

@@ -66,6 +66,31 @@ TEST_P(PicturesTest, BoardIsDrawnWithItsFiguresAndColours) {
   ASSERT_TRUE(image.save(file)) << file.toStdString();
 }
 
+// Unattended, a database that cannot be read puts a red banner over the top of the results frame; the
+// figures stay below it.
+TEST(PicturesOfAnUnattendedBoard, TheBannerLiesOverTheBoardAndTheFiguresStay) {
+  BoardFixture f{Engine::SQLite};
+  fillCompetition(f.schema, true);
+  f.create();
+  f.board().setKeepRunning(true);
+  f.board().show();
+  f.click("CuteButton1");
+  f.db.exec("drop table hon");
+  f.refresh();
+  ASSERT_EQ(f.board().board().state, BoardState::DatabaseDown);
+
+  const QImage image = f.board().grab().toImage();
+  const QWidget* frame = f.control("Panel4");
+  EXPECT_EQ(QColor(image.pixel(frame->x() + 4, frame->y() + 4)), QColor(0xc0, 0, 0));
+  const QWidget* total = f.control("eSougou");
+  EXPECT_EQ(QColor(image.pixel(total->mapTo(&f.board(), QPoint(4, total->height() / 2)))), BoardColor::LightYellow);
+  EXPECT_EQ(f.text("eSougou"), u"268.5"_s);
+
+  const QString dir = QStringLiteral(JUMPBOARD_PICTURES_DIR);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_TRUE(image.save(dir + u"/board-database-down.png"_s));
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PicturesTest, ::testing::Values(false, true),
                          [](const auto& param) { return param.param ? "Team" : "Individual"; });
 

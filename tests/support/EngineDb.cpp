@@ -121,6 +121,13 @@ EngineDb::EngineDb(Engine engine, EngineServers servers)
   }
 }
 
+void EngineDb::reopen() {
+  QSqlDatabase db = admin();
+  db.close();
+  if (!db.open()) fail(QStringLiteral("admin connection to %1 failed again: %2").arg(m_database, db.lastError().text()));
+  if (m_engine == Engine::MariaDb) exec(QStringLiteral("USE %1").arg(m_database));
+}
+
 EngineDb::~EngineDb() {
   if (m_engine == Engine::MariaDb) {
     // The shared server outlives the fixture: leave nothing behind.

@@ -87,6 +87,7 @@ class EngineDb {
 
   // Admin connection: each statement commits on its own.
   void exec(const QString& sql);
+  void reopen();  // the admin connection anew, after its server was restarted
   void exec(const char* utf8Sql) { exec(QString::fromUtf8(utf8Sql)); }
   QString literal(const QString& value) const;          // 'value' quoted (and escaped) for this engine
   QString bytesLiteral(const QByteArray& bytes) const;  // a byte string, X'..'

@@ -145,18 +145,43 @@ void TestServer::resume() const {
   if (m_pid > 0) ::kill(pid_t(m_pid), SIGCONT);
 }
 
+namespace {
+
+void endProcess(qint64 pid) {
+  if (!alive(pid)) return;
+  ::kill(pid_t(pid), SIGCONT);
+  ::kill(pid_t(pid), SIGTERM);
+  QDeadlineTimer deadline(20000);
+  while (alive(pid) && !deadline.hasExpired()) QThread::msleep(20);
+  if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
+  while (alive(pid)) QThread::msleep(20);
+}
+
+}  // namespace
+
 void TestServer::stop() {
   if (!m_owned) return;
   m_owned = false;
-  if (alive(m_pid)) {
-    ::kill(pid_t(m_pid), SIGCONT);
-    ::kill(pid_t(m_pid), SIGTERM);
-    QDeadlineTimer deadline(20000);
-    while (alive(m_pid) && !deadline.hasExpired()) QThread::msleep(20);
-    if (alive(m_pid)) ::kill(pid_t(m_pid), SIGKILL);
-    while (alive(m_pid)) QThread::msleep(20);
-  }
+  endProcess(m_pid);
   if (!m_folder.isEmpty() && m_folder.startsWith(QDir::tempPath())) QDir(m_folder).removeRecursively();
+}
+
+void TestServer::halt() {
+  if (!m_owned || m_launch.program.isEmpty()) fail(QStringLiteral("only a server this test started can halt"));
+  endProcess(m_pid);
+}
+
+void TestServer::restart() {
+  if (!m_owned || m_launch.program.isEmpty()) fail(QStringLiteral("only a server this test started can restart"));
+  if (alive(m_pid)) return;
+  launch(m_launch.program, m_launch.arguments, m_launch.log, m_launch.env, m_launch.ready);
+}
+
+void TestServer::launch(const QString& program, const QStringList& arguments, const QString& log,
+                        const QProcessEnvironment& env, std::function<bool()> ready) {
+  m_launch = {program, arguments, log, env, ready};
+  m_pid = ::launch(program, arguments, log, env);
+  waitUntilReady(m_pid, log, ready);
 }
 
 void TestServer::save(QSettings& state, const QString& group) const {
@@ -204,7 +229,9 @@ std::unique_ptr<MariaDbServer> MariaDbServer::start() {
                                       QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve")});
 
   server->m_port = freePort();
-  server->m_pid = launch(
+  const QString socket = server->socket();
+  const int port = server->m_port;
+  server->launch(
       mariadbd,
       common + QStringList{QStringLiteral("--port=%1").arg(server->m_port), QStringLiteral("--bind-address=127.0.0.1"),
                            QStringLiteral("--socket=") + server->socket(),
@@ -215,10 +242,8 @@ std::unique_ptr<MariaDbServer> MariaDbServer::start() {
                            // is the board's account, not root@localhost
                            QStringLiteral("--skip-name-resolve"), QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
                            QStringLiteral("--max-connections=400")},
-      log);
-  const int port = server->m_port;
-  const QString socket = server->socket();
-  waitUntilReady(server->m_pid, log, [port, socket] { return QFileInfo::exists(socket) && portAnswers(port); });
+      log, QProcessEnvironment::systemEnvironment(),
+      [port, socket] { return QFileInfo::exists(socket) && portAnswers(port); });
 
   // mariadb-install-db gave root@127.0.0.1 every right and no password; the board's accounts may read only.
   const char* accounts =
@@ -341,9 +366,8 @@ std::unique_ptr<FirebirdServer> FirebirdServer::start() {
       env);
 
   const QString log = folder + QStringLiteral("/server.log");
-  server->m_pid = launch(firebird, {}, log, env);
   const int port = server->m_port;
-  waitUntilReady(server->m_pid, log, [port] { return portAnswers(port); });
+  server->launch(firebird, {}, log, env, [port] { return portAnswers(port); });
   return server;
 }
 

@@ -6,6 +6,7 @@
 //   const MariaDbServer& shared = sharedMariaDb();         // the one most tests share
 //   auto own = FirebirdServer::start();                    // a test that stops its server starts its own
 //   own->pause();                                          // SIGSTOP: the server stops answering
+//   own->halt(); own->restart();                           // the server goes, then comes back as it was
 //
 // The shared pair comes from the CTest fixture (tests/support/engine_servers.cpp, which names its state
 // file in JUMPBOARD_TEST_SERVERS) or, for a test binary run by hand, is started on first use and stopped
@@ -19,8 +20,11 @@
 // Firebird: SYSDBA/quillbarn (the InterBase profiles) and ROOT/tolpe (the MySQL profiles, when
 // dblayer.ini sends them to Firebird) in the server's own security database.
 
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class TestServer {
@@ -35,6 +39,10 @@ class TestServer {
   void pause() const;   // SIGSTOP
   void resume() const;  // SIGCONT
   void stop();          // ends the process if this object started it, and removes its folder
+  // A server this object started: halt() ends its process and keeps its folder and port; restart()
+  // starts it again as it was, its databases as they were, and waits until it takes connections.
+  void halt();
+  void restart();
 
  protected:
   TestServer() = default;
@@ -42,9 +50,20 @@ class TestServer {
   void load(const QSettings& state, const QString& group);
   void adopt(const QSettings& state, const QString& group);  // load, then stop it with this object
 
+  // Starts the server process and waits until it takes connections; restart() does it again.
+  void launch(const QString& program, const QStringList& arguments, const QString& log,
+              const QProcessEnvironment& env, std::function<bool()> ready);
+
   QString m_folder;
   int m_port = 0;
   qint64 m_pid = 0;
+  struct Launch {
+    QString program;
+    QStringList arguments;
+    QString log;
+    QProcessEnvironment env;
+    std::function<bool()> ready;
+  } m_launch;
   bool m_owned = false;  // started by this object (or adopted from a stale state file): stop at the end
 };
 
