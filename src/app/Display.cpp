@@ -123,9 +123,11 @@ void TFedit::draw() {
     }
   }
 
-  if (m_board.layout == Layout::Stored) return;
-  const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
-  m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
-  setOuterHeight(g.windowOuterHeight);
-  m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+  if (m_board.layout != Layout::Stored) {
+    const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
+    m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
+    setOuterHeight(g.windowOuterHeight);
+    m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+  }
+  emit boardChanged();
 }

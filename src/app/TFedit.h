@@ -37,6 +37,10 @@ class TFedit : public QWidget {
   int UpdateDisplay();
   void ClearDisplay();
 
+ signals:
+  // The board has been drawn: what it shows may have changed (the web server publishes it).
+  void boardChanged();
+
  public slots:
   void Button4Click();
   void Timer1Timer();
