@@ -4,3 +4,4 @@
 Q_LOGGING_CATEGORY(lcDb, "jumpboard.db", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcRefresh, "jumpboard.refresh", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSettings, "jumpboard.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWeb, "jumpboard.web", QtInfoMsg)
