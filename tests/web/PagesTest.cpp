@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <iostream>
 
 #include "Meeting.h"
 #include "support/Chromium.h"
@@ -111,8 +114,11 @@ TEST_P(PagesTest, TheBoardPageIsTheWindowAndFollowsTheDatabaseWithinOneTick) {
 
   // The results program scores the jump; the board's next tick brings it to the page.
   f.board.schema.update("race", {{"dist1", "97.5"}, {"namee", "YAMADA Taro Jr."}}, {{"zek", "12"}});
+  QElapsedTimer sinceTheTick;
+  sinceTheTick.start();
   f.board.refresh();
   EXPECT_TRUE(browser().waitFor(tab, u"document.getElementById('eDist1').textContent === '97.5'"_s, kOneTick));
+  std::cout << "the page showed the change " << sinceTheTick.elapsed() << " ms after the tick began" << std::endl;
   EXPECT_EQ(text(tab, "Enamee"), u"YAMADA Taro Jr."_s);
   ASSERT_TRUE(pageHasTheLastRefresh(tab, kOneTick));
   expectPageAsTheWindow(tab);
