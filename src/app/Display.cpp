@@ -13,27 +13,6 @@ namespace {
 
 const QString kDatabaseDown = QStringLiteral("データベースが稼動していません。");
 
-QColor colourOf(Shade shade, const QWidget* w) {
-  switch (shade) {
-    case Shade::Window:
-      return windowBackground();
-    case Shade::LightYellow:
-      return BoardColor::LightYellow;
-    case Shade::LightGreen:
-      return BoardColor::LightGreen;
-    case Shade::ResultsFrame:
-      return BoardColor::ResultsFrame;
-    case Shade::ResultsFrameDone:
-      return BoardColor::ResultsFrameDone;
-    case Shade::TeamArea:
-      return BoardColor::TeamArea;
-    case Shade::None:
-    case Shade::ButtonFace:
-      break;
-  }
-  return background(w);  // the system's own colour, as stored
-}
-
 // Whether the last refresh set the round label: it sizes itself to its text whenever it is set, also
 // to the text it already shows (the stored label is narrower than its text).
 bool roundLabelSet(const Board& board) {
@@ -118,7 +97,7 @@ void TFedit::draw() {
     }
     if (w->isHidden() == state.visible) w->setVisible(state.visible);
     if (state.shade != Shade::None && state.shade != Shade::ButtonFace) {
-      const QColor colour = colourOf(state.shade, w);
+      const QColor colour = shadeColour(state.shade, background(w));
       if (background(w) != colour) setBackground(w, colour);
     }
   }

@@ -7,4 +7,4 @@
 Q_DECLARE_LOGGING_CATEGORY(lcDb)        // jumpboard.db: connecting, reconnecting, failed statements
 Q_DECLARE_LOGGING_CATEGORY(lcRefresh)   // jumpboard.refresh: failed refreshes; debug: each refresh's outcome
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // jumpboard.settings: the settings file read or written
-Q_DECLARE_LOGGING_CATEGORY(lcWeb)       // jumpboard.web: the web server (--serve): listening, refused and dropped clients
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)       // jumpboard.web: the web server (--serve); debug: refused and dropped clients

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -95,14 +94,14 @@ bool BoardServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   if (cutOffIfNotReading(socket->bytesToWrite(), [socket] { Listener::cutOff(socket); })) return true;
 
   if (path == QLatin1String("/api/board")) {
-    reply(request, socket, int(Status::Ok), kJson, m_board);
+    reply(request, socket, Status::Ok, kJson, m_board);
   } else if (path == QLatin1String("/api/layout")) {
     if (m_layout.isEmpty())
-      reply(request, socket, int(Status::ServiceUnavailable), kText, QByteArrayLiteral("The board is starting.\n"));
+      reply(request, socket, Status::ServiceUnavailable, kText, QByteArrayLiteral("The board is starting.\n"));
     else
-      reply(request, socket, int(Status::Ok), kJson, m_layout);
+      reply(request, socket, Status::Ok, kJson, m_layout);
   } else if (path == QLatin1String("/api/feed")) {
-    reply(request, socket, int(Status::UpgradeRequired), kText,
+    reply(request, socket, Status::UpgradeRequired, kText,
           QByteArrayLiteral("The feed is a WebSocket: ws://this-host/api/feed\n"));
   } else {
     return servePage(request, socket, path);
@@ -115,7 +114,7 @@ bool BoardServer::servePage(const QHttpServerRequest& request, QTcpSocket* socke
     if (path != QLatin1String(page.path)) continue;
     QFile file(QLatin1String(page.resource));
     if (!file.open(QIODevice::ReadOnly)) return false;
-    reply(request, socket, int(Status::Ok), QByteArray(page.type), file.readAll());
+    reply(request, socket, Status::Ok, QByteArray(page.type), file.readAll());
     return true;
   }
   return false;
@@ -123,22 +122,22 @@ bool BoardServer::servePage(const QHttpServerRequest& request, QTcpSocket* socke
 
 void BoardServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   if (readOnly(request))
-    reply(request, socket, int(Status::NotFound), kText, QByteArrayLiteral("Not found.\n"));
+    reply(request, socket, Status::NotFound, kText, QByteArrayLiteral("Not found.\n"));
   else
-    reply(request, socket, int(Status::MethodNotAllowed), kText,
+    reply(request, socket, Status::MethodNotAllowed, kText,
           QByteArrayLiteral("The board is read only: GET and HEAD.\n"));
 }
 
-void BoardServer::reply(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& type,
+void BoardServer::reply(const QHttpServerRequest& request, QTcpSocket* socket, Status status, const QByteArray& type,
                         const QByteArray& body) {
   if (socket->state() != QAbstractSocket::ConnectedState) return;
   QHttpServerResponder responder = makeResponder(request, socket);
-  responder.writeStatusLine(Status(status));
+  responder.writeStatusLine(status);
   responder.writeHeader("Content-Type", type);
   responder.writeHeader("Content-Length", QByteArray::number(body.size()));
   responder.writeHeader("Cache-Control", "no-store");
   responder.writeHeader("X-Content-Type-Options", "nosniff");
-  if (status == int(Status::MethodNotAllowed)) responder.writeHeader("Allow", "GET, HEAD");
+  if (status == Status::MethodNotAllowed) responder.writeHeader("Allow", "GET, HEAD");
   // Anyone may read the board, from any page.
   if (type == kJson) responder.writeHeader("Access-Control-Allow-Origin", "*");
   if (request.method() == Method::Head)

@@ -2,7 +2,9 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHttpServerResponder>
 #include <QList>
+#include <functional>
 
 #include "web/WebLimits.h"
 
@@ -43,8 +45,8 @@ class BoardServer : public QAbstractHttpServer {
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
-  void reply(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& type,
-             const QByteArray& body);
+  void reply(const QHttpServerRequest& request, QTcpSocket* socket, QHttpServerResponder::StatusCode status,
+             const QByteArray& type, const QByteArray& body);
   bool servePage(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path);
   void takeFeedClients();
   void send(QWebSocket* client);

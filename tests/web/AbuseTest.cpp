@@ -185,7 +185,7 @@ TEST(WebAbuse, BadClientsAreCutOffAndTheBoardKeepsTicking) {
   EXPECT_GE(counts.dropped, 2) << "both clients that never read";
   EXPECT_LT(heapPeak - heapBefore, qint64(24) << 20) << "memory bounded, whatever was sent";
 
-  // Every tick reached the healthy client, in order, and the server still answers.
+  // Every tick reached the healthy client, and the server still answers.
   ASSERT_FALSE(ticks.empty());
   ASSERT_TRUE(spinUntil([&] { return std::includes(seen.begin(), seen.end(), ticks.begin(), ticks.end()); }));
   EXPECT_EQ(healthy.state(), QAbstractSocket::ConnectedState);
