@@ -13,27 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor colourOf(Shade shade, const QColor& system) {
-  switch (shade) {
-    case Shade::Window:
-      return windowBackground();
-    case Shade::LightYellow:
-      return BoardColor::LightYellow;
-    case Shade::LightGreen:
-      return BoardColor::LightGreen;
-    case Shade::ResultsFrame:
-      return BoardColor::ResultsFrame;
-    case Shade::ResultsFrameDone:
-      return BoardColor::ResultsFrameDone;
-    case Shade::TeamArea:
-      return BoardColor::TeamArea;
-    case Shade::None:
-    case Shade::ButtonFace:
-      break;
-  }
-  return system;
-}
-
 void expectDrawn(BoardFixture& f, const Board& board) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const Control c = controlAt(i);
@@ -43,7 +22,7 @@ void expectDrawn(BoardFixture& f, const Board& board) {
       EXPECT_EQ(f.text(name), board.text(c)) << name;
     }
     EXPECT_EQ(!w->isHidden(), board.visible(c)) << name;
-    EXPECT_EQ(f.colour(name), colourOf(board.shade(c), f.colour(name))) << name;
+    EXPECT_EQ(f.colour(name), shadeColour(board.shade(c), f.colour(name))) << name;
   }
 }
 
