@@ -5,7 +5,7 @@
 (function () {
   const stage = document.getElementById('board');
   let described = null;  // the window as /api/layout describes it
-  let height = 0;      // the board's height in the window's pixels, by layout
+  let height = 0;  // the board's height in the window's pixels, by layout
 
   function fit() {
     if (!described) return;
