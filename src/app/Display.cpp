@@ -13,7 +13,6 @@ namespace {
 
 const QString kDatabaseDown = QStringLiteral("データベースが稼動していません。");
 
-
 // Whether the last refresh set the round label: it sizes itself to its text whenever it is set, also
 // to the text it already shows (the stored label is narrower than its text).
 bool roundLabelSet(const Board& board) {
@@ -32,27 +31,6 @@ bool roundLabelSet(const Board& board) {
 }
 
 }  // namespace
-
-QColor shadeColour(Shade shade) {
-  switch (shade) {
-    case Shade::Window:
-      return windowBackground();
-    case Shade::LightYellow:
-      return BoardColor::LightYellow;
-    case Shade::LightGreen:
-      return BoardColor::LightGreen;
-    case Shade::ResultsFrame:
-      return BoardColor::ResultsFrame;
-    case Shade::ResultsFrameDone:
-      return BoardColor::ResultsFrameDone;
-    case Shade::TeamArea:
-      return BoardColor::TeamArea;
-    case Shade::None:
-    case Shade::ButtonFace:
-      break;
-  }
-  return {};
-}
 
 int TFedit::UpdateDisplay() {
   // A tick that falls while the failure message of an earlier refresh is up starts nothing: the
@@ -140,18 +118,21 @@ void TFedit::draw() {
     }
     if (w->isHidden() == state.visible) w->setVisible(state.visible);
     if (state.shade != m_drawnShades[i]) {
-      const QColor colour = shadeColour(state.shade);
-      if (colour.isValid()) setBackground(w, colour);
+      // Panels and labels keep the system's own colours, which no step changes.
+      if (state.shade != Shade::None && state.shade != Shade::ButtonFace)
+        setBackground(w, shadeColour(state.shade, background(w)));
       m_drawnShades[i] = state.shade;
     }
   }
   drawBanner();
 
-  if (m_board.layout == Layout::Stored) return;
-  const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
-  m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
-  setOuterHeight(g.windowOuterHeight);
-  m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+  if (m_board.layout != Layout::Stored) {
+    const LayoutGeometry& g = m_board.layout == Layout::Team ? kTeamGeometry : kIndividualGeometry;
+    m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
+    setOuterHeight(g.windowOuterHeight);
+    m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+  }
+  emit boardChanged();
 }
 
 QString databaseDownBanner(const QDateTime& since) {

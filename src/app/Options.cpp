@@ -59,7 +59,12 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
       QStringLiteral("Unattended: when the database cannot be read the board shows no message box and does not "
                      "close; it keeps the figures it had under a banner that says since when, and tries again at "
                      "every tick. Also when the database cannot be reached at start-up."));
-  parser.addOptions({fullScreen, screen, keepRunning});
+  const QCommandLineOption serve(
+      QStringLiteral("serve"),
+      QStringLiteral("Serve the board's pages and its JSON feed over HTTP, read only, on [ADDRESS:]PORT "
+                     "(127.0.0.1 when only a port is given; 0.0.0.0:PORT for every network)."),
+      QStringLiteral("[ADDRESS:]PORT"));
+  parser.addOptions({fullScreen, screen, keepRunning, serve});
   parser.addOptions(qtGuiOptions());
 
   ParsedBoardOptions parsed;
@@ -91,6 +96,7 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
   parsed.options.fullScreen = parser.isSet(fullScreen);
   parsed.options.screen = parser.value(screen).trimmed();
   parsed.options.keepRunning = parser.isSet(keepRunning);
+  parsed.options.serve = parser.value(serve).trimmed();
   return parsed;
 }
 

@@ -9,16 +9,11 @@
 #include "platform/db/Database.h"
 #include "refresh/Refresh.h"
 
-class QColor;
 class QLabel;
 class QTimer;
 namespace Ui {
 class Fedit;
 }
-
-// The colour the window gives a shade; invalid for the system's own colours of panels and labels,
-// which the window leaves as they are.
-QColor shadeColour(Shade shade);
 
 // The banner of an unattended board whose database cannot be read since `since`.
 QString databaseDownBanner(const QDateTime& since);
@@ -52,6 +47,10 @@ class TFedit : public QWidget {
   // the timer on and the board trying.
   void setKeepRunning(bool on) { m_keepRunning = on; }
   bool keepRunning() const { return m_keepRunning; }
+
+ signals:
+  // The board has been drawn: what it shows may have changed (the web server publishes it).
+  void boardChanged();
 
  public slots:
   void Button4Click();

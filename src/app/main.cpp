@@ -10,8 +10,10 @@
 #include "app/ScaledView.h"
 #include "app/Signals.h"
 #include "app/TFedit.h"
+#include "app/WindowLayout.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
+#include "web/WebServer.h"
 
 namespace {
 
@@ -51,12 +53,30 @@ int main(int argc, char* argv[]) {
   }
   installFontSubstitutes();
 
+  // --serve [ADDRESS:]PORT: the board on the web as well; without it no socket is opened.
+  std::unique_ptr<WebServer> web;
+  if (!options.serve.isEmpty()) {
+    QString error;
+    const std::optional<Endpoint> endpoint = parseEndpoint(options.serve, &error);
+    if (!endpoint) {
+      std::fprintf(stderr, "jumpboard: --serve %s: %s\nTry 'jumpboard --help' for the options.\n",
+                   qPrintable(options.serve), qPrintable(error));
+      return 2;
+    }
+    web = std::make_unique<WebServer>();
+    if (!web->start(*endpoint, &error)) {
+      std::fprintf(stderr, "jumpboard: --serve %s: %s\n", qPrintable(options.serve), qPrintable(error));
+      return 1;
+    }
+  }
+
   // The suite's installer creates the settings folder; make sure it is there so that closing can save.
   const QString settings = defaultSettingsPath();
   QDir().mkpath(QFileInfo(settings).absolutePath());
 
   TFedit Fedit(settings);
   Fedit.setKeepRunning(options.keepRunning);
+  if (web) QObject::connect(&Fedit, &TFedit::boardChanged, [&] { web->publish(Fedit.board()); });
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();
@@ -78,6 +98,7 @@ int main(int argc, char* argv[]) {
     pointer = std::make_unique<PointerHider>();
   }
   Fedit.show();
+  if (web) web->setWindowLayout(windowLayout(Fedit));
   QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
   return app.exec();
 }

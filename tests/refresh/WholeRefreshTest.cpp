@@ -4,17 +4,6 @@
 
 namespace {
 
-// A row from parallel lists of columns and values; nullptr is NULL.
-Row tableRow(std::initializer_list<const char*> columns, std::initializer_list<const char*> values) {
-  Row row;
-  auto v = values.begin();
-  for (const char* c : columns) {
-    row.push_back(*v ? Col(c, *v) : Col(c, std::nullopt));
-    ++v;
-  }
-  return row;
-}
-
 class WholeRefresh : public RefreshTest {
  protected:
   void SetUp() override {

@@ -62,6 +62,7 @@ class BoardFixture {
   void create();        // creates the window without showing it
   void start();         // creates the window and shows it
   TFedit& board();      // the window (after start)
+  bool hasWindow() const { return m_board != nullptr; }
   int refresh();        // one refresh, as a tick runs it
   bool closed() const;  // the window has closed
   void end();           // destroys the window (and its connection), as the end of the program does

@@ -20,6 +20,7 @@
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,17 @@ struct Col {
   std::optional<QByteArray> raw;
 };
 using Row = std::vector<Col>;
+
+// A row from parallel lists of columns and values; nullptr is NULL.
+inline Row tableRow(std::initializer_list<const char*> columns, std::initializer_list<const char*> values) {
+  Row row;
+  auto v = values.begin();
+  for (const char* c : columns) {
+    row.push_back(*v ? Col(c, *v) : Col(c, std::nullopt));
+    ++v;
+  }
+  return row;
+}
 
 class CompetitionSchema {
  public:

@@ -52,6 +52,27 @@ QColor windowBackground() {
   return QApplication::palette("QLineEdit").color(QPalette::Base);
 }
 
+QColor shadeColour(Shade shade, const QColor& system) {
+  switch (shade) {
+    case Shade::Window:
+      return windowBackground();
+    case Shade::LightYellow:
+      return BoardColor::LightYellow;
+    case Shade::LightGreen:
+      return BoardColor::LightGreen;
+    case Shade::ResultsFrame:
+      return BoardColor::ResultsFrame;
+    case Shade::ResultsFrameDone:
+      return BoardColor::ResultsFrameDone;
+    case Shade::TeamArea:
+      return BoardColor::TeamArea;
+    case Shade::None:
+    case Shade::ButtonFace:
+      break;
+  }
+  return system;
+}
+
 void setAutoSizedText(QLabel* label, const QString& text) {
   label->setText(text);
   label->resize(label->sizeHint());

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "board/Board.h"
+
 class QWidget;
 class QLabel;
 
@@ -24,6 +26,8 @@ void setBackground(QWidget* w, const QColor& color);
 QColor background(const QWidget* w);
 // The system's window background colour, as fields show it by default.
 QColor windowBackground();
+// The colour a board's shade stands for; `system` for the shades that keep the system's own colour.
+QColor shadeColour(Shade shade, const QColor& system);
 
 // A label that sizes itself to its text, as the board's round label and connection line do.
 void setAutoSizedText(QLabel* label, const QString& text);

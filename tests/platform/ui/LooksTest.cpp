@@ -37,6 +37,21 @@ QColor shownAtCentre(QWidget* w) {
   return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+TEST(Looks, EachShadeIsItsColourAndTheSystemsShadesKeepTheSystemsOwn) {
+  const QColor system(1, 2, 3);
+  struct Case {
+    Shade shade;
+    QColor colour;
+  };
+  for (const Case& c : {Case{Shade::LightYellow, QColor(255, 255, 128)}, Case{Shade::LightGreen, QColor(128, 255, 128)},
+                        Case{Shade::ResultsFrame, QColor(204, 238, 251)},
+                        Case{Shade::ResultsFrameDone, QColor(0, 255, 128)}, Case{Shade::TeamArea, QColor(160, 252, 232)},
+                        Case{Shade::Window, windowBackground()}, Case{Shade::ButtonFace, system},
+                        Case{Shade::None, system}}) {
+    EXPECT_EQ(shadeColour(c.shade, system), c.colour) << shadeName(c.shade);
+  }
+}
+
 TEST(Looks, FieldBackgroundIsItsBase) {
   QFrame panel;
   panel.resize(200, 100);

@@ -1,0 +1,81 @@
+// The whole board: the window's controls as /api/layout describes them, filled from the feed with each
+// control's text, visibility and colour, and the layout's heights. Scaled to fill the browser's window.
+'use strict';
+
+(function () {
+  const stage = document.getElementById('board');
+  let described = null;  // the window as /api/layout describes it
+  let height = 0;  // the board's height in the window's pixels, by layout
+
+  function fit() {
+    if (!described) return;
+    const scale = Math.min(innerWidth / described.width, innerHeight / height);
+    const left = (innerWidth - described.width * scale) / 2;
+    const top = (innerHeight - height * scale) / 2;
+    stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+  }
+
+  function build(layout) {
+    described = layout;
+    document.title = layout.title;
+    document.body.style.background = layout.background;
+    stage.style.width = layout.width + 'px';
+    for (const c of layout.controls) {
+      const el = document.createElement('div');
+      el.id = c.name;
+      el.className = c.kind + (c.align === 'right' ? ' right' : '');
+      Object.assign(el.style, {
+        left: c.x + 'px', top: c.y + 'px', height: c.height + 'px',
+        [c.kind === 'label' ? 'minWidth' : 'width']: c.width + 'px',
+        fontSize: c.font.px + 'px', fontWeight: c.font.bold ? 'bold' : 'normal',
+        background: c.background || 'transparent',
+      });
+      if (c.kind !== 'panel') el.textContent = c.text;
+      el.hidden = !c.visible;
+      (c.parent ? document.getElementById(c.parent) : stage).appendChild(el);
+    }
+    setLayout('stored');
+  }
+
+  // The results frame and the next competitor's strip follow the layout, as in the window.
+  function setLayout(name) {
+    const g = described.layouts[name];
+    height = g.height;
+    stage.style.height = height + 'px';
+    document.getElementById('Panel4').style.height = g.resultsFrameHeight + 'px';
+    document.getElementById('Panel1').style.top = g.nextPanelTop + 'px';
+    fit();
+  }
+
+  function show(board) {
+    for (const [name, field] of Object.entries(board.fields)) {
+      const el = document.getElementById(name);
+      if (!el) continue;
+      if (el.className !== 'panel' && el.textContent !== field.text) el.textContent = field.text;
+      el.hidden = !field.visible;
+      const colour = described.colours[field.colour];
+      if (colour) el.style.background = colour;
+    }
+    setLayout(board.layout);
+    document.body.dataset.lastRefresh = board.lastRefresh || '';
+    showConnected(true);
+  }
+
+  async function loadLayout() {
+    for (;;) {
+      try {
+        const answer = await fetch('/api/layout', {cache: 'no-store'});
+        if (answer.ok) return await answer.json();
+      } catch (e) {
+        // the board is not there yet
+      }
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+  }
+
+  addEventListener('resize', fit);
+  loadLayout().then((layout) => {
+    build(layout);
+    followBoard(show, () => showConnected(false));
+  });
+})();
