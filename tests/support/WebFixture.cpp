@@ -38,6 +38,7 @@ void WebFixture::stopServer() {
 void WebFixture::start() {
   startServer();
   board.create();
+  board.board().setKeepRunning(keepRunning);
   QObject::connect(&board.board(), &TFedit::boardChanged, [this] {
     if (m_server) m_server->publish(board.board().board());
   });

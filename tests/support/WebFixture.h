@@ -33,6 +33,7 @@ class WebFixture {
   WebServer& server() { return *m_server; }
 
   BoardFixture board;
+  bool keepRunning = false;  // the window as `jumpboard --keep-running` runs it; before start()
 
  private:
   WebLimits m_limits;

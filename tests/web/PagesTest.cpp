@@ -154,6 +154,33 @@ TEST_P(PagesTest, TheTeamEventFollowsTheDatabaseWithinOneTick) {
   savePicture(tab, u"board-team"_s);
 }
 
+// An unattended board's page says, as its window does, since when the database cannot be read, and keeps
+// the last figures; the banner goes with the first good refresh.
+TEST_P(PagesTest, AnUnattendedBoardsPageSaysSinceWhenItsDatabaseCannotBeRead) {
+  meeting::individualFirstRound(f.board.schema);
+  f.keepRunning = true;
+  f.start();
+  const Chromium::Tab tab = open("/", {1280, 800});
+  ASSERT_TRUE(pageHasTheLastRefresh(tab));
+  EXPECT_TRUE(browser().evaluate(tab, u"document.getElementById('down').hidden"_s).toBool(false));
+
+  f.board.db.exec("drop table hon");
+  f.board.refresh();
+  ASSERT_EQ(f.board.board().board().state, BoardState::DatabaseDown);
+  ASSERT_TRUE(browser().waitFor(tab, u"!document.getElementById('down').hidden"_s, kOneTick));
+  const QString since = f.board.board().board().failingSince.toLocalTime().toString(u"HH:mm:ss"_s);
+  EXPECT_EQ(text(tab, "down"), u"データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。"_s.arg(since));
+  EXPECT_EQ(text(tab, "eName"), f.board.text("eName"));
+  EXPECT_FALSE(f.board.text("eName").isEmpty());
+  savePicture(tab, u"board-database-down"_s);
+
+  f.board.db.exec("create table hon (hon varchar(4))");
+  f.board.db.grantRead(u"hon"_s);
+  f.board.schema.insert("hon", {{"hon", "1"}});
+  f.board.refresh();
+  EXPECT_TRUE(browser().waitFor(tab, u"document.getElementById('down').hidden"_s, kOneTick));
+}
+
 TEST_P(PagesTest, TheBoardFillsAnyBrowserWindow) {
   meeting::individualFirstRound(f.board.schema);
   f.start();

@@ -34,7 +34,23 @@
       el.hidden = !c.visible;
       (c.parent ? document.getElementById(c.parent) : stage).appendChild(el);
     }
+    // The banner of a board that keeps running while its database cannot be read, over the top of
+    // the results frame as in the window.
+    const frame = layout.controls.find((c) => c.name === 'Panel4');
+    const down = document.createElement('div');
+    down.id = 'down';
+    Object.assign(down.style, {left: frame.x + 'px', top: frame.y + 'px', width: frame.width + 'px'});
+    down.hidden = true;
+    stage.appendChild(down);
     setLayout('stored');
+  }
+
+  function showDown(board) {
+    const down = document.getElementById('down');
+    down.hidden = board.state !== 'database-down' || !board.failingSince;
+    if (down.hidden) return;
+    const since = new Date(board.failingSince).toLocaleTimeString('ja-JP', {hour12: false});
+    down.textContent = `データベースを読めません（${since} から）。\n表示は最後に読めた内容です。再接続を続けています。`;
   }
 
   // The results frame and the next competitor's strip follow the layout, as in the window.
@@ -57,6 +73,7 @@
       if (colour) el.style.background = colour;
     }
     setLayout(board.layout);
+    showDown(board);
     document.body.dataset.lastRefresh = board.lastRefresh || '';
     showConnected(true);
   }
