@@ -24,6 +24,14 @@ void competition(CompetitionSchema& s) {
                     {"totalp1", "138.0"}, {"st1", 1}});
 }
 
+// Started as `jumpboard --keep-running` starts, the selection panel confirmed.
+void startUnattended(BoardFixture& f) {
+  f.create();
+  f.board().setKeepRunning(true);
+  f.board().show();
+  f.click("CuteButton1");
+}
+
 QLabel* banner(BoardFixture& f) {
   return f.board().findChild<QLabel*>(u"DatabaseDownBanner"_s);
 }
@@ -57,10 +65,7 @@ class KeepRunning : public ::testing::TestWithParam<Engine> {};
 TEST_P(KeepRunning, ALostTableShowsTheBannerAndTheBoardRecoversByItself) {
   BoardFixture f{GetParam()};
   competition(f.schema);
-  f.create();
-  f.board().setKeepRunning(true);
-  f.board().show();
-  f.click("CuteButton1");
+  startUnattended(f);
   expectLastFigures(f);
   EXPECT_FALSE(bannerShown(f));
 
@@ -131,10 +136,7 @@ TEST_P(KeepRunningServer, TheBoardRecoversWhenTheServerIsBack) {
   BoardFixture f{GetParam(), {}, profile.map, servers};
   f.writeSettings(profile.settings);
   competition(f.schema);
-  f.create();
-  f.board().setKeepRunning(true);
-  f.board().show();
-  f.click("CuteButton1");
+  startUnattended(f);
   expectLastFigures(f);
 
   server().halt();
