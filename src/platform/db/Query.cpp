@@ -8,6 +8,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/Logging.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/OdbcRows.h"
 #include "platform/db/ValueText.h"
@@ -81,6 +82,7 @@ void Query::open() {
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     g_statementsSent.fetch_add(1, std::memory_order_relaxed);
+    qCDebug(lcDb).noquote() << "statement" << statement;
     if (!q.exec(statement)) throw DatabaseError(q.lastError().text().trimmed(), statement);
 
     // The whole result is read now and the Qt query released at the end of this block, so that no
