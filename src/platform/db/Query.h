@@ -2,19 +2,21 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <cstdint>
+#include <memory>
 
 class Database;
+class ResultSet;
 
 // A statement on the "DB" connection, given as text lines that are joined with CR LF after each line.
-// Opening runs it and stands on the first row; the whole result is read at once, so row counts,
-// locate and next work on every engine alike and no cursor stays open on the server.
+// Opening runs it and stands on the first row; the whole result comes from the server at once, so row
+// counts, locate and next work on every engine alike and no cursor stays open on the server. A value
+// is made into text only when it is read (and locate reads only its column).
 // A query registers with its Database and must not outlive it.
 class Query {
  public:
   explicit Query(Database& db);
-  ~Query();
+  ~Query();  // out of line: ResultSet is incomplete here
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -48,8 +50,7 @@ class Query {
   Database& m_db;
   QStringList m_lines;
   bool m_active = false;
-  QStringList m_columns;
-  QVector<QStringList> m_rows;
+  std::unique_ptr<ResultSet> m_result;
   int m_row = 0;
   bool m_eof = true;
 };
