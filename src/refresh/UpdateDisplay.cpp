@@ -22,6 +22,7 @@ int TFedit::UpdateDisplay() {
   sumiValue.clear();
   classValue.clear();
   try {
+    const Database::RefreshScope refreshScope(Database1);
     const int result = RunRefreshSteps();
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")
                                         .arg(m_refreshState, FHon, m_ui->eZek->text(), m_ui->eName->text());
