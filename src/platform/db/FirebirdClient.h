@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <cstdint>
 
 // The two things the board needs from the Firebird client that Qt's QIBASE driver does not offer: a
 // bounded wait for a server that does not answer (QIBASE hands the client no connect timeout, so the
@@ -18,10 +17,8 @@ bool namesServer(const QString& databaseName);
 // the server cannot be reached or refuses the user, an empty string when it let the user in.
 QString tryAttach(const QString& databaseName, const QString& user, const QString& password, int seconds);
 
-// The columns of a statement QIBASE has run, as the client describes them: each column's position,
-// type, scale and name, in the client's own encoding. Equal descriptions mean equal columns. Empty
-// when `q` is no QIBASE statement or the client cannot describe it.
-QByteArray columnsOf(const QSqlQuery& q);
+// The client's message for a status vector (ISC_STATUS is intptr_t), its lines joined by " - ".
+QString errorText(const intptr_t* status);
 
 // The attachment behind an open QIBASE connection, for abort(); 0 when there is none.
 unsigned attachmentOf(const QSqlDatabase& db);
