@@ -15,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +30,7 @@
 #include "Field.h"
 #include "LatencyProxy.h"
 #include "ProxiedBoard.h"
+#include "StatementLog.h"
 #include "connection/Profiles.h"
 #include "platform/db/Database.h"
 #include "support/BoardFixture.h"
@@ -46,31 +46,11 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// --- the statements of one refresh ------------------------------------------------------------------
-
-QStringList* g_captured = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureStatement(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  static const QString prefix = QStringLiteral("statement ");
-  if (g_captured && qstrcmp(context.category, "jumpboard.db") == 0 && message.startsWith(prefix)) {
-    g_captured->append(message.mid(prefix.size()));
-    return;
-  }
-  g_previousHandler(type, context, message);
-}
-
 // The statements one refresh sends, as the layer logs them.
 QStringList statementsOfOneRefresh(TFedit& board) {
-  QStringList statements;
-  g_captured = &statements;
-  QLoggingCategory::setFilterRules(QStringLiteral("jumpboard.db.debug=true"));
-  g_previousHandler = qInstallMessageHandler(captureStatement);
+  const StatementLog log;
   board.UpdateDisplay();
-  qInstallMessageHandler(g_previousHandler);
-  QLoggingCategory::setFilterRules(QString());
-  g_captured = nullptr;
-  return statements;
+  return log.statements();
 }
 
 // --- one measured run --------------------------------------------------------------------------------
