@@ -4,13 +4,13 @@
 // run, and the longest time the window's event loop was held.
 //
 //   jumpboard_link [--engines=SQLite,Firebird,FirebirdServer,MariaDb] [--rows=500] [--indexes=none]
-//                  [--rtts=0,10,30] [--runs=5]
+//                  [--rtts=0,10,30] [--runs=5] [--loopback-runs=51]
 //
 // The naive reference runs the same statements as the board's refresh (taken from the layer's log of
 // the refresh just before), each as a plain forward-only QSqlQuery on a plain Qt connection of its own
 // through the same proxy, and reads every row's first column. Board and naive run in turn, run by run;
-// each figure is the median of --runs. Engines without a server (SQLite, Firebird embedded) run without
-// a proxy, for the comparison with the naive reference only.
+// each figure is the median of --runs (--loopback-runs at 0 ms). Engines without a server (SQLite, Firebird embedded)
+// run without a proxy, for the comparison with the naive reference only.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -116,6 +116,7 @@ struct Options {
   Indexes indexes = Indexes::None;
   QList<int> rtts{0, 10, 30};
   int runs = 5;
+  int loopbackRuns = 51;
 };
 
 std::vector<Cell> measureEngine(Engine engine, const Options& options) {
@@ -159,7 +160,9 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
         board.UpdateDisplay();
         Cell cell{engine, layout, rtt, double(statements.size()), {}, {}};
         std::vector<Run> boardRuns, naiveRuns;
-        for (int i = 0; i < options.runs; ++i) {
+        // Without a link a run takes milliseconds, and other work on the machine moves it most: more runs.
+        const int count = rtt == 0 ? options.loopbackRuns : options.runs;
+        for (int i = 0; i < count; ++i) {
           boardRuns.push_back(timedInEventLoop([&board] { board.Timer1Timer(); }, proxy.get()));
           naiveRuns.push_back(timedInEventLoop([&] { runNaive(naive, statements); }, proxy.get()));
         }
@@ -228,9 +231,13 @@ int main(int argc, char** argv) {
                                          QStringLiteral("set"), QStringLiteral("none"));
   const QCommandLineOption rttsOption(QStringLiteral("rtts"), QStringLiteral("Round trips of the link, ms."),
                                       QStringLiteral("list"), QStringLiteral("0,10,30"));
-  const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per figure (the median is shown)."),
+  const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                      QStringLiteral("Runs per figure over a link (the median is shown)."),
                                       QStringLiteral("n"), QStringLiteral("5"));
-  parser.addOptions({enginesOption, rowsOption, indexesOption, rttsOption, runsOption});
+  const QCommandLineOption loopbackRunsOption(
+      QStringLiteral("loopback-runs"), QStringLiteral("Runs per figure without a link (0 ms, embedded engines)."),
+      QStringLiteral("n"), QStringLiteral("51"));
+  parser.addOptions({enginesOption, rowsOption, indexesOption, rttsOption, runsOption, loopbackRunsOption});
   parser.process(app);
 
   Options options;
@@ -239,6 +246,8 @@ int main(int argc, char** argv) {
   if (!ok || options.rows < 2) return fprintf(stderr, "--rows takes a number of 2 or more\n"), 2;
   options.runs = parser.value(runsOption).toInt(&ok);
   if (!ok || options.runs < 1) return fprintf(stderr, "--runs takes a number of 1 or more\n"), 2;
+  options.loopbackRuns = parser.value(loopbackRunsOption).toInt(&ok);
+  if (!ok || options.loopbackRuns < 1) return fprintf(stderr, "--loopback-runs takes a number of 1 or more\n"), 2;
   const auto indexes = indexesNamed(parser.value(indexesOption));
   if (!indexes) return fprintf(stderr, "--indexes takes none, lookup or ranks\n"), 2;
   options.indexes = *indexes;
@@ -255,7 +264,8 @@ int main(int argc, char** argv) {
   }
 
   out << "The refresh over a link: " << options.rows << " RACE rows per competition, indexes "
-      << indexesName(options.indexes) << ", median of " << options.runs << " runs, board and naive in turn" << Qt::endl;
+      << indexesName(options.indexes) << ", median of " << options.runs << " runs over a link and of "
+      << options.loopbackRuns << " without, board and naive in turn" << Qt::endl;
   std::vector<Cell> cells;
   for (Engine engine : engines) {
     try {
