@@ -41,9 +41,10 @@ class Database : public QObject {
 
   // The statements of one refresh, from its construction to its end. On Firebird they read one
   // read-only snapshot of the database (one transaction for the refresh, begun with its first statement,
-  // where each statement would have had one of its own), and a statement whose text comes again within
-  // the refresh is not prepared again. On the other engines each statement reads the database as it is
-  // when it runs. Scopes may nest; the outermost one counts.
+  // where each statement would have had one of its own), on SQLite one read transaction; within it a
+  // statement whose text comes again has the rows it had and is not sent again. Over ODBC (MariaDB) each
+  // statement reads the database as it is when it runs, as outside a refresh. Scopes may nest; the
+  // outermost one counts. Once it has ended, nothing of the refresh is held on the server.
   class RefreshScope {
    public:
     explicit RefreshScope(Database& db);
@@ -71,9 +72,9 @@ class Database : public QObject {
   void detach(Query* q);
   std::unique_ptr<ResultSet> run(const QString& statement);  // throws DatabaseError
   void ensureDisconnected(const char* what) const;
-  // Bounds one call that waits on the server (a statement with its fetches, a detach) by the alias's
-  // ReadTimeout where the driver has no bound of its own (QIBASE): past it the call is broken off and
-  // fails like a lost connection.
+  // Bounds one call that waits on the server (a statement with its fetches, a refresh's end, a detach)
+  // by the alias's ReadTimeout where the driver has no bound of its own (QIBASE): past it the call is
+  // broken off and fails like a lost connection.
   Watchdog::Scope watchServerCall();
 
   QString m_alias;

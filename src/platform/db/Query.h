@@ -16,7 +16,7 @@ class ResultSet;
 class Query {
  public:
   explicit Query(Database& db);
-  ~Query();  // out of line: ResultSet is incomplete here
+  ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
