@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QVariant>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/Logging.h"
@@ -23,7 +22,6 @@ const char kReadOnlySnapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concur
 
 struct Status {
   ISC_STATUS vector[20] = {};
-  bool failed() const { return vector[0] == 1 && vector[1] != 0; }
   QString text() const { return FirebirdClient::errorText(vector); }
 };
 
