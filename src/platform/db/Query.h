@@ -28,7 +28,9 @@ class Query {
   QString statementText() const;  // lines joined, as sent
 
   void open();  // connects the database first when needed; throws DatabaseError
-  // Statements sent by every query of the process so far: the benchmarks' statements per refresh.
+  // Statements opened by every query of the process so far: the benchmarks' statements per refresh.
+  // (Within a refresh, a text that comes again is answered from the refresh's snapshot where the engine
+  // reads one: Database::RefreshScope.)
   static std::uint64_t statementsSent();
   void close();
   bool active() const { return m_active; }
