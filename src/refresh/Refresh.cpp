@@ -80,6 +80,8 @@ void Refresh::prepare() {
 int Refresh::run(Board& board) {
   Values values;
   try {
+    // One scope for all the statements of a refresh: on engines that have it, one consistent snapshot.
+    const Database::RefreshScope scope(m_db);
     const int result = RunRefreshSteps(board, values);
     board.markRefreshed(QDateTime::currentDateTimeUtc());
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")

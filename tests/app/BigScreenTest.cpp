@@ -16,6 +16,7 @@
 #include <csignal>
 #include <memory>
 
+#include "data/CompetitionTables.h"
 #include "BoardProcess.h"
 #include "app/ScaledView.h"
 #include "platform/settings/SettingsPaths.h"
@@ -30,7 +31,7 @@ const QSize kScreen1(1920, 1080);
 void fillTeamCompetition(CompetitionSchema& s) {
   s.setOnly("hon", {{"hon", "2"}});
   s.setOnly("newzek", {{"tcode", "T1"}, {"tstno", "3-2"}, {"nzek", "32"}, {"sumi", "D"}});
-  const char* judges[] = {"judgea", "judgeb", "judgec", "judged", "judgee"};
+  const auto& judges = competition::kJudgeTables;
   for (const char* judge : judges) {
     s.setOnly(judge, {{"zek", "32"},
                       {"name", "葛西 紀明"},

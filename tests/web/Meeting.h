@@ -4,12 +4,13 @@
 // event's first round and a team event's second round, each with a jumper on the hill, the judges' marks,
 // a rival ahead and the next jumper.
 
+#include "data/CompetitionTables.h"
 #include "support/CompetitionSchema.h"
 
 namespace meeting {
 
 inline void judges(CompetitionSchema& s, const char* air) {
-  for (const char* table : {"judgea", "judgeb", "judgec", "judged", "judgee"})
+  for (const char* table : competition::kJudgeTables)
     s.setOnly(table, tableRow({"sumi", "ap", "op", "lp", "tp"}, {"1", air, "17.5", "18.0", "53.5"}));
 }
 

@@ -12,6 +12,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultSet.h"
+#include "platform/db/StatementRunner.h"
 
 namespace {
 
@@ -242,6 +244,7 @@ void Database::connect() {
   m_driver = config.driver;
   m_readTimeout = config.readTimeout;
   m_connected = true;
+  m_runner = StatementRunner::forConnection(handle());
 }
 
 void Database::disconnect() {
@@ -249,13 +252,13 @@ void Database::disconnect() {
   if (!m_connected) return;
   {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const Watchdog::Scope watch = watchServerCall();  // detaching waits for the server's answer
+    const Watchdog::Scope watch = watchServerCall();  // ending a transaction and detaching wait for the server
+    m_runner.reset();
     db.close();
   }
   QSqlDatabase::removeDatabase(m_connectionName);
   m_connected = false;
   m_driver.clear();
-  m_records.clear();
 }
 
 bool Database::connected() const {
@@ -288,6 +291,21 @@ Watchdog::Scope Database::watchServerCall() {
   if (!m_watchdog) m_watchdog = std::make_unique<Watchdog>();
   return Watchdog::Scope(m_watchdog.get(), std::chrono::seconds(m_readTimeout),
                          [attachment] { FirebirdClient::abort(attachment); });
+}
+
+std::unique_ptr<ResultSet> Database::run(const QString& statement) {
+  const Watchdog::Scope watch = watchServerCall();
+  return m_runner->run(statement, m_refreshDepth > 0);
+}
+
+Database::RefreshScope::RefreshScope(Database& db) : m_db(db) {
+  ++m_db.m_refreshDepth;
+}
+
+Database::RefreshScope::~RefreshScope() {
+  if (--m_db.m_refreshDepth > 0 || !m_db.m_runner) return;
+  const Watchdog::Scope watch = m_db.watchServerCall();
+  m_db.m_runner->endRefresh();
 }
 
 void Database::attach(Query* q) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,6 +9,8 @@
 
 class QSqlDatabase;
 class Query;
+class ResultSet;
+class StatementRunner;
 
 // The board's one named connection "DB": an alias (looked up in dblayer.ini) and an ordered list of
 // parameter lines "NAME=value", counted from 0. Alias and lines may change only while disconnected.
@@ -39,6 +39,23 @@ class Database : public QObject {
   void disconnect();  // closes every query on this connection first; no effect when not connected
   bool connected() const;
 
+  // The statements of one refresh, from its construction to its end. On Firebird they read one
+  // read-only snapshot of the database (one transaction for the refresh, begun with its first statement,
+  // where each statement would have had one of its own), on SQLite one read transaction; within it a
+  // statement whose text comes again has the rows it had and is not sent again. Over ODBC (MariaDB) each
+  // statement reads the database as it is when it runs, as outside a refresh. Scopes may nest; the
+  // outermost one counts. Once it has ended, nothing of the refresh is held on the server.
+  class RefreshScope {
+   public:
+    explicit RefreshScope(Database& db);
+    ~RefreshScope();
+    RefreshScope(const RefreshScope&) = delete;
+    RefreshScope& operator=(const RefreshScope&) = delete;
+
+   private:
+    Database& m_db;
+  };
+
   // The text to put between single quotes so that `value` stays one literal on this engine: quotes
   // doubled everywhere, backslashes doubled too where the engine reads them as escapes (QODBC, QMYSQL:
   // MariaDB). A NUL character cannot travel in a literal: throws DatabaseError.
@@ -53,10 +70,11 @@ class Database : public QObject {
   friend class Query;
   void attach(Query* q);
   void detach(Query* q);
+  std::unique_ptr<ResultSet> run(const QString& statement);  // throws DatabaseError
   void ensureDisconnected(const char* what) const;
-  // Bounds one call that waits on the server (a statement with its fetches, a detach) by the alias's
-  // ReadTimeout where the driver has no bound of its own (QIBASE): past it the call is broken off and
-  // fails like a lost connection.
+  // Bounds one call that waits on the server (a statement with its fetches, a refresh's end, a detach)
+  // by the alias's ReadTimeout where the driver has no bound of its own (QIBASE): past it the call is
+  // broken off and fails like a lost connection.
   Watchdog::Scope watchServerCall();
 
   QString m_alias;
@@ -69,7 +87,6 @@ class Database : public QObject {
   int m_readTimeout = 0;  // seconds, of the connection now open
   std::unique_ptr<Watchdog> m_watchdog;
   QList<Query*> m_queries;
-  // Result columns by statement shape (literals blanked), kept while connected: QIBASE looks up every
-  // NUMERIC column in the system tables, one statement each, whenever a result's record is asked for.
-  QHash<QString, QSqlRecord> m_records;
+  std::unique_ptr<StatementRunner> m_runner;  // while connected
+  int m_refreshDepth = 0;
 };

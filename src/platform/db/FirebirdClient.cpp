@@ -3,14 +3,14 @@
 #include <ibase.h>
 
 #include <QSqlDriver>
-#include <QSqlResult>
 #include <QVariant>
+#include <type_traits>
 
 namespace FirebirdClient {
 
-namespace {
+static_assert(std::is_same_v<ISC_STATUS, intptr_t>, "errorText() takes the client's status vector");
 
-QString statusText(const ISC_STATUS* status) {
+QString errorText(const intptr_t* status) {
   QString text;
   char buffer[512];
   const ISC_STATUS* cursor = status;
@@ -18,8 +18,10 @@ QString statusText(const ISC_STATUS* status) {
     if (!text.isEmpty()) text += QStringLiteral(" - ");
     text += QString::fromUtf8(buffer);
   }
-  return text.isEmpty() ? QStringLiteral("Unable to open database") : text;
+  return text;
 }
+
+namespace {
 
 void addItem(QByteArray& dpb, char item, const QByteArray& value) {
   dpb.append(item);
@@ -52,13 +54,18 @@ QString tryAttach(const QString& databaseName, const QString& user, const QStrin
   isc_db_handle attachment = 0;
   const QByteArray name = databaseName.toLocal8Bit();
   if (isc_attach_database(status, 0, name.constData(), &attachment, short(dpb.size()), dpb.constData()) != 0) {
-    return statusText(status);
+    const QString text = errorText(status);
+    return text.isEmpty() ? QStringLiteral("Unable to open database") : text;
   }
   isc_detach_database(status, &attachment);
   return {};
 }
 
 QString createDatabase(const QString& databaseName, const QString& user, const QString& password, bool asyncWrites) {
+  const auto failure = [](const ISC_STATUS* status) {
+    const QString text = errorText(status);
+    return text.isEmpty() ? QStringLiteral("Unable to create database") : text;
+  };
   const auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
   const QByteArray statement = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 DEFAULT CHARACTER SET UTF8")
                                    .arg(quoted(databaseName), quoted(user), quoted(password))
@@ -67,7 +74,7 @@ QString createDatabase(const QString& databaseName, const QString& user, const Q
   isc_db_handle attachment = 0;
   isc_tr_handle transaction = 0;
   if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, statement.constData(), 3, nullptr) != 0)
-    return statusText(status);
+    return failure(status);
   isc_detach_database(status, &attachment);
   if (!asyncWrites) return {};
 
@@ -81,38 +88,8 @@ QString createDatabase(const QString& databaseName, const QString& user, const Q
   dpb.append(char(0));
   const QByteArray name = databaseName.toLocal8Bit();
   if (isc_attach_database(status, 0, name.constData(), &attachment, short(dpb.size()), dpb.constData()) != 0)
-    return statusText(status);
+    return failure(status);
   isc_detach_database(status, &attachment);
-  return {};
-}
-
-QByteArray columnsOf(const QSqlQuery& q) {
-  const QSqlResult* result = q.result();
-  if (result == nullptr) return {};
-  const QVariant handle = result->handle();
-  if (handle.metaType() != QMetaType::fromType<isc_stmt_handle>()) return {};
-  isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(handle.constData());
-  if (stmt == 0) return {};
-
-  static const char items[] = {isc_info_sql_select,      isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
-                               isc_info_sql_type,        isc_info_sql_scale,         isc_info_sql_alias,
-                               isc_info_sql_describe_end};
-  for (const short size : {short(1024), short(8192), short(32767)}) {
-    QByteArray answer(size, '\0');
-    ISC_STATUS status[20] = {};
-    if (isc_dsql_sql_info(status, &stmt, short(sizeof items), items, size, answer.data()) != 0) return {};
-    // Walk the answer to its end: items with a two-byte length, or the markers that have none.
-    qsizetype at = 0;
-    while (at < answer.size()) {
-      const char item = answer.at(at);
-      if (item == isc_info_end) return answer.left(at);
-      if (item == isc_info_truncated) break;  // try a larger buffer
-      ++at;
-      if (item == isc_info_sql_select || item == isc_info_sql_describe_end) continue;
-      if (at + 2 > answer.size()) break;
-      at += 2 + isc_vax_integer(answer.constData() + at, 2);
-    }
-  }
   return {};
 }
 

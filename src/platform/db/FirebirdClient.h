@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <cstdint>
 
 // What the board needs from the Firebird client that Qt's QIBASE driver does not offer: a
 // bounded wait for a server that does not answer (QIBASE hands the client no connect timeout, so the
@@ -24,10 +23,8 @@ QString tryAttach(const QString& databaseName, const QString& user, const QStrin
 // off: for a simulator's or a test's data). Returns the client's message on failure, "" on success.
 QString createDatabase(const QString& databaseName, const QString& user, const QString& password, bool asyncWrites);
 
-// The columns of a statement QIBASE has run, as the client describes them: each column's position,
-// type, scale and name, in the client's own encoding. Equal descriptions mean equal columns. Empty
-// when `q` is no QIBASE statement or the client cannot describe it.
-QByteArray columnsOf(const QSqlQuery& q);
+// The client's message for a status vector (ISC_STATUS is intptr_t), its lines joined by " - ".
+QString errorText(const intptr_t* status);
 
 // The attachment behind an open QIBASE connection, for abort(); 0 when there is none.
 unsigned attachmentOf(const QSqlDatabase& db);

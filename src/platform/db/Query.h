@@ -2,16 +2,18 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <cstdint>
+#include <memory>
 
 #include "platform/db/Rows.h"
 
 class Database;
+class ResultSet;
 
 // A statement on the "DB" connection, given as text lines that are joined with CR LF after each line.
-// Opening runs it and stands on the first row; the whole result is read at once, so row counts,
-// locate and next work on every engine alike and no cursor stays open on the server.
+// Opening runs it and stands on the first row; the whole result comes from the server at once, so row
+// counts, locate and next work on every engine alike and no cursor stays open on the server. A value
+// is made into text only when it is read (and locate reads only its column).
 // A query registers with its Database and must not outlive it.
 class Query : public Rows {
  public:
@@ -28,7 +30,9 @@ class Query : public Rows {
   QString statementText() const;  // lines joined, as sent
 
   void open();  // connects the database first when needed; throws DatabaseError
-  // Statements sent by every query of the process so far: the benchmarks' statements per refresh.
+  // Statements opened by every query of the process so far: the benchmarks' statements per refresh.
+  // (Within a refresh, a text that comes again is answered from the refresh's snapshot where the engine
+  // reads one: Database::RefreshScope.)
   static std::uint64_t statementsSent();
   void close();
   bool active() const { return m_active; }
@@ -50,8 +54,7 @@ class Query : public Rows {
   Database& m_db;
   QStringList m_lines;
   bool m_active = false;
-  QStringList m_columns;
-  QVector<QStringList> m_rows;
+  std::unique_ptr<ResultSet> m_result;
   int m_row = 0;
   bool m_eof = true;
 };

@@ -11,12 +11,14 @@ bool isScaledDecimal(const QSqlField& field) {
   return field.metaType().id() == QMetaType::Double && field.precision() > 0;
 }
 
+}  // namespace
+
 // Pads the fraction of a plain decimal text to `scale` digits by text alone, so no digit is invented
 // or lost on the way through a double. Texts that are not plain decimals (an exponent, more digits than
 // the scale) come from a driver that has gone through a double already; those are printed from it.
 // QIBASE itself divides by the scale in a double, so digits beyond about 15 are gone before they get
 // here; the board's NUMERIC(5,1) figures are far from that.
-QString withScale(const QString& text, int scale) {
+QString decimalText(const QString& text, int scale) {
   static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$"));
   if (plain.match(text).hasMatch()) {
     const qsizetype dot = text.indexOf(u'.');
@@ -34,7 +36,7 @@ QString withScale(const QString& text, int scale) {
 }
 
 // SQLite prints a REAL with 15 significant digits and always shows it as a real ("125.0", "1.0e+20").
-QString sqliteRealText(double value) {
+QString realText(double value) {
   if (std::isinf(value)) return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
   QString text = QString::number(value, 'g', 15);
   if (text.contains(u'.')) return text;
@@ -43,18 +45,16 @@ QString sqliteRealText(double value) {
   return text.insert(e, QStringLiteral(".0"));
 }
 
-}  // namespace
-
 QString valueText(const QVariant& value, const QSqlField& field) {
   if (value.isNull()) return {};
   switch (value.typeId()) {
     case QMetaType::QString:
-      return isScaledDecimal(field) ? withScale(value.toString(), field.precision()) : value.toString();
+      return isScaledDecimal(field) ? decimalText(value.toString(), field.precision()) : value.toString();
     case QMetaType::Double:
     case QMetaType::Float:
       // Only QSQLITE's REAL reaches here with HighPrecision, and Firebird's DOUBLE PRECISION.
       if (isScaledDecimal(field)) return QString::number(value.toDouble(), 'f', field.precision());
-      return sqliteRealText(value.toDouble());
+      return realText(value.toDouble());
     case QMetaType::QByteArray:
       return QString::fromUtf8(value.toByteArray());
     default:

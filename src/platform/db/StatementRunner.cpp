@@ -1,0 +1,37 @@
+#include "platform/db/StatementRunner.h"
+
+#include <sqlite3.h>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include "platform/db/FirebirdRunner.h"
+#include "platform/db/OdbcRunner.h"
+#include "platform/db/QtRunner.h"
+#include "platform/db/SqliteRunner.h"
+
+namespace {
+
+// The native handle a Qt driver hands out, by the name of its type ("sqlite3*"), or null when it is of
+// another type.
+template <typename Handle>
+Handle nativeHandle(const QSqlDatabase& db, const char* typeName) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  return qstrcmp(handle.typeName(), typeName) == 0 ? *static_cast<const Handle*>(handle.constData()) : Handle{};
+}
+
+}  // namespace
+
+std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDatabase& db) {
+  const QString driver = db.driverName();
+  if (driver == QLatin1String("QIBASE")) {
+    if (const auto attachment = nativeHandle<unsigned>(db, "uint")) return std::make_unique<FirebirdRunner>(attachment);
+  } else if (driver == QLatin1String("QODBC")) {
+    if (void* const connection = nativeHandle<void*>(db, "void*")) return std::make_unique<OdbcRunner>(connection);
+  } else if (driver == QLatin1String("QSQLITE")) {
+    if (sqlite3* const connection = nativeHandle<sqlite3*>(db, "sqlite3*"))
+      return std::make_unique<SqliteRunner>(connection);
+  }
+  return std::make_unique<QtRunner>(db);
+}

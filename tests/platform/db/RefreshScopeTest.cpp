@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "support/CompetitionSchema.h"
+#include "support/EngineDb.h"
+
+// Database::RefreshScope: the statements of one refresh. Firebird and SQLite read one state of the
+// database for the whole refresh; MariaDB reads it statement by statement, as before. Whatever the
+// engine, nothing of a refresh is held once it has ended.
+namespace {
+
+QString s(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+class DbRefreshScope : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    db.configure(board);
+    schema.setOnly("hon", {{"hon", "1"}});
+  }
+
+  QString hon(const char* statement = "SELECT HON FROM HON") {
+    Query q{board};
+    q.setSql({s(statement)});
+    q.open();
+    return q.fieldText(s("HON"));
+  }
+
+  EngineDb db{GetParam()};
+  CompetitionSchema schema{db};
+  Database board;
+};
+
+// A change that the results program commits in the middle of a refresh shows at the next refresh on
+// Firebird, at once on MariaDB. (On SQLite the refresh's read lock keeps a writer waiting until it ends.)
+class DbRefreshScopeWriter : public DbRefreshScope {};
+
+TEST_P(DbRefreshScopeWriter, AChangeDuringARefreshShowsWhereTheEngineReadsOneState) {
+  const bool oneSnapshot = GetParam() != Engine::MariaDb;
+  {
+    const Database::RefreshScope refresh{board};
+    ASSERT_EQ(hon(), s("1"));
+    schema.update("hon", {{"hon", "2"}});
+    const QString expected = oneSnapshot ? s("1") : s("2");
+    EXPECT_EQ(hon(), expected) << "the same statement again";
+    EXPECT_EQ(hon("select hon from hon"), expected) << "another statement";
+    {
+      const Database::RefreshScope nested{board};
+      EXPECT_EQ(hon(), expected);
+    }
+    EXPECT_EQ(hon(), expected) << "a nested scope's end is not the refresh's";
+  }
+  EXPECT_EQ(hon(), s("2"));
+}
+
+// Two queries on one text within a refresh share its rows but not their place in them.
+TEST_P(DbRefreshScope, QueriesOnTheSameTextKeepTheirOwnRow) {
+  for (const char* zek : {"1", "2", "3"}) schema.insert("race", {{"tcode", "T1"}, {"zek", zek}, {"st1", zek}});
+  const Database::RefreshScope refresh{board};
+  Query first{board};
+  Query second{board};
+  for (Query* q : {&first, &second}) {
+    q->setSql({s("select zek from race order by st1")});
+    q->open();
+  }
+  first.next();
+  first.next();
+  EXPECT_EQ(first.fieldText(s("zek")), s("3"));
+  EXPECT_EQ(second.fieldText(s("zek")), s("1"));
+  EXPECT_EQ(second.recordCount(), 3);
+  second.close();
+  EXPECT_EQ(first.fieldText(s("zek")), s("3"));
+}
+
+// A statement that fails leaves the refresh's other statements working.
+TEST_P(DbRefreshScope, AFailedStatementLeavesTheRefreshGoingOn) {
+  const Database::RefreshScope refresh{board};
+  EXPECT_EQ(hon(), s("1"));
+  Query broken{board};
+  broken.setSql({s("select * from nosuchtable")});
+  EXPECT_THROW(broken.open(), DatabaseError);
+  EXPECT_THROW(broken.open(), DatabaseError) << "and fails again, not from a kept result";
+  EXPECT_EQ(hon("select hon from hon"), s("1"));
+}
+
+// Once the refresh has ended, the results program may change the tables it read, even drop them.
+TEST_P(DbRefreshScope, HoldsNothingOnceItHasEnded) {
+  {
+    const Database::RefreshScope refresh{board};
+    ASSERT_EQ(hon(), s("1"));
+    ASSERT_EQ(hon("select hon from hon"), s("1"));
+  }
+  schema.update("hon", {{"hon", "2"}});
+  db.exec("drop table judgea");
+  db.exec("drop table hon");
+  Query q{board};
+  q.setSql({s("SELECT HON FROM HON")});
+  EXPECT_THROW(q.open(), DatabaseError);
+}
+
+// The connection may end within a refresh (a test's or a failure's doing): the refresh goes on with a
+// new one and ends cleanly.
+TEST_P(DbRefreshScope, SurvivesTheConnectionEndingWithinIt) {
+  std::optional<Database::RefreshScope> refresh;
+  refresh.emplace(board);
+  EXPECT_EQ(hon(), s("1"));
+  board.disconnect();
+  EXPECT_EQ(hon(), s("1"));  // connects again
+  board.disconnect();
+  refresh.reset();
+  schema.update("hon", {{"hon", "2"}});
+  EXPECT_EQ(hon(), s("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbRefreshScope, ::testing::ValuesIn(testEngines()), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, DbRefreshScopeWriter,
+                         ::testing::Values(Engine::Firebird, Engine::FirebirdServer, Engine::MariaDb), engineTestName);
+
+}  // namespace
