@@ -16,61 +16,17 @@
 #include <csignal>
 #include <memory>
 
-#include "data/CompetitionTables.h"
 #include "BoardProcess.h"
 #include "app/ScaledView.h"
 #include "platform/settings/SettingsPaths.h"
 #include "support/BoardFixture.h"
+#include "support/SampleMeeting.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QSize kScreen1(1920, 1080);
-
-void fillTeamCompetition(CompetitionSchema& s) {
-  s.setOnly("hon", {{"hon", "2"}});
-  s.setOnly("newzek", {{"tcode", "T1"}, {"tstno", "3-2"}, {"nzek", "32"}, {"sumi", "D"}});
-  const auto& judges = competition::kJudgeTables;
-  for (const char* judge : judges) {
-    s.setOnly(judge, {{"zek", "32"},
-                      {"name", "葛西 紀明"},
-                      {"team", "3"},
-                      {"sumi", "D"},
-                      {"ap", "18.5"},
-                      {"op", "18.0"},
-                      {"lp", "18.5"},
-                      {"tp", "55.0"}});
-  }
-  s.insert("race", {{"tcode", "T1"},
-                    {"zek", "32"},
-                    {"code", "0412"},
-                    {"name", "葛西 紀明"},
-                    {"namek", "カサイ ノリアキ"},
-                    {"namee", "KASAI Noriaki"},
-                    {"syozoku", "土屋ホーム"},
-                    {"class1", "A"},
-                    {"speed1", "89.5"},
-                    {"dist1", "131.5"},
-                    {"distp1", "83.0"},
-                    {"h1t", "55.0"},
-                    {"totalp1", "138.0"},
-                    {"speed2", "89.8"},
-                    {"dist2", "128.0"},
-                    {"distp2", "76.0"},
-                    {"h2t", "54.5"},
-                    {"totalp2", "130.5"},
-                    {"totalpt", "268.5"},
-                    {"tno", "3"},
-                    {"kno", "2"},
-                    {"tpoint1", "512.5"},
-                    {"tpoint2", "498.0"},
-                    {"tpointt", "1010.5"},
-                    {"st1", 20},
-                    {"st2", 29}});
-  s.insert("dantai",
-           {{"tcode", "T1"}, {"tno", "3"}, {"tpoint1", "512.5"}, {"tpoint2", "498.0"}, {"tpointt", "1010.5"}});
-}
 
 QString tool(const char* name) {
   const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
@@ -160,7 +116,7 @@ TEST(BigScreen, FullScreenOnTheSecondOfTwoScreensScaledAndWorkingUnderTheMouse) 
 
   // The expected picture: the same board, scaled to the second screen's size, here.
   BoardFixture expected{Engine::SQLite};
-  fillTeamCompetition(expected.schema);
+  sampleMeeting(expected.schema, true);
   expected.create();
   ScaledView view(&expected.board());
   view.resize(kScreen1);

@@ -19,31 +19,11 @@
 #include "platform/ui/Looks.h"
 #include "platform/ui/RadioGroup.h"
 #include "support/BoardFixture.h"
+#include "support/SampleMeeting.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void fillCompetition(CompetitionSchema& s, bool team) {
-  s.setOnly("hon", {{"hon", "1"}});
-  s.setOnly("newzek", {{"tcode", "T1"}, {"tstno", team ? "3-2" : ""}, {"nzek", "12"}, {"sumi", ""}});
-  s.insert("race", {{"tcode", "T1"},
-                    {"zek", "12"},
-                    {"code", "0412"},
-                    {"name", "葛西 紀明"},
-                    {"namek", "カサイ ノリアキ"},
-                    {"namee", "KASAI Noriaki"},
-                    {"syozoku", "土屋ホーム"},
-                    {"class1", "A"},
-                    {"speed1", "89.5"},
-                    {"dist1", "131.5"},
-                    {"distp1", "83.0"},
-                    {"h1t", "55.0"},
-                    {"totalp1", "138.0"},
-                    {"tno", "3"},
-                    {"kno", "2"},
-                    {"st1", 20}});
-}
 
 // Both InterBase profiles lead to the fixture's database, so that either choice on the panel connects.
 class ScaledBoard : public ::testing::Test {
@@ -52,7 +32,7 @@ class ScaledBoard : public ::testing::Test {
 
   // The board as main starts it for a big screen: the view first, then the board's own start-up.
   void start(QSize size, bool team = false) {
-    fillCompetition(f.schema, team);
+    sampleMeeting(f.schema, team, "1", "");
     f.create();
     view = std::make_unique<ScaledView>(&f.board());
     view->resize(size);
@@ -179,7 +159,7 @@ TEST_F(ScaledBoard, IsPaintedAtTheScaleNotStretched) {
 }
 
 TEST_F(ScaledBoard, FullScreenFillsTheChosenScreenAndF11Leaves) {
-  fillCompetition(f.schema, false);
+  sampleMeeting(f.schema, false, "1", "");
   f.create();
   view = std::make_unique<ScaledView>(&f.board());
   QScreen* right = QGuiApplication::screens().at(1);
