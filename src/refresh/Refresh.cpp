@@ -6,9 +6,26 @@
 #include "data/Names.h"
 #include "platform/Logging.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/ResultSet.h"
 
 namespace {
 const QString kNoRound = QStringLiteral("システム異常です。計算室に連絡してください。");
+
+// The state of the competition, read first at every refresh.
+const QString kCompetition = QStringLiteral("select tcode,tstno from newzek");
+const QString kRound = QStringLiteral("SELECT HON FROM HON");
+const QString kOnTheHill = QStringLiteral("SELECT NZEK,tstno,sumi FROM NEWZEK");
+
+// A value of the first row of a result, by column name without regard to case; "" for NULL, for an
+// empty result and for a column the result lacks.
+QString firstValue(ResultSet& result, const QString& column) {
+  if (result.rowCount() == 0) return {};
+  for (qsizetype i = 0; i < result.columns().size(); ++i)
+    if (result.columns().at(i).compare(column, Qt::CaseInsensitive) == 0) return result.text(0, int(i));
+  return {};
+}
+
 }  // namespace
 
 TeamMember splitTeamMember(const QString& tstno) {
@@ -67,13 +84,13 @@ Refresh::Refresh(Database& db)
 
 void Refresh::prepare() {
   qWork1.clearSql();
-  qWork1.addLine(QStringLiteral("select tcode,tstno from newzek"));
+  qWork1.addLine(kCompetition);
   qWork1.open();
   Query1.clearSql();
-  Query1.addLine(QStringLiteral("SELECT HON FROM HON"));
+  Query1.addLine(kRound);
   Query1.open();
   Query2.clearSql();
-  Query2.addLine(QStringLiteral("SELECT NZEK,tstno,sumi FROM NEWZEK"));
+  Query2.addLine(kOnTheHill);
   Query2.open();
 }
 
@@ -82,7 +99,9 @@ int Refresh::run(Board& board) {
   try {
     // One scope for all the statements of a refresh: on engines that have it, one consistent snapshot.
     const Database::RefreshScope scope(m_db);
+    SendAhead();
     const int result = RunRefreshSteps(board, values);
+    m_lastStatements = m_db.refreshStatements();
     board.markRefreshed(QDateTime::currentDateTimeUtc());
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")
                                         .arg(QLatin1String(stateName(board.state)), board.FHon,
@@ -91,6 +110,72 @@ int Refresh::run(Board& board) {
   } catch (...) {
     board.markDatabaseDown(QDateTime::currentDateTimeUtc());
     throw;
+  }
+}
+
+// Where the engine can send several statements together, this refresh's statements go ahead in three
+// exchanges, each naming what the next needs: the state of the competition with everything the last
+// refresh ran (the same jumper stays on the hill for many refreshes, and then nothing more is sent);
+// what the state names (the competitor's row and class, his team's rows); what his figures name (the
+// counts behind the ranks, the teams ahead, the start list). The steps below then find their results
+// waiting. A guess that does not hold costs nothing but that statement running on its own when its
+// step comes; what is read here decides nothing on the board.
+void Refresh::SendAhead() {
+  using namespace statements;
+  const auto text = &Query::textOf;
+  try {
+    QStringList first{Query::textOf({kCompetition}), Query::textOf({kRound}), Query::textOf({kOnTheHill}),
+                      text(judgesMarks())};
+    for (const QString& statement : std::as_const(m_lastStatements))
+      if (!first.contains(statement)) first.append(statement);
+    m_db.prefetch(first);
+
+    const auto competition = m_db.held(first[0]);
+    const auto round = m_db.held(first[1]);
+    const auto onHill = m_db.held(first[2]);
+    if (!competition || !round || !onHill) return;  // the engine sends nothing ahead
+    const QString hon = firstValue(*round, QStringLiteral("HON"));
+    if (round->rowCount() == 0 || hon == QLatin1String("X") || onHill->rowCount() == 0) return;
+    const QString tcode = firstValue(*competition, QStringLiteral("tcode"));
+    const QString teamNo = splitTeamMember(firstValue(*competition, QStringLiteral("tstno"))).team;
+    const QString zek = firstValue(*onHill, QStringLiteral("NZEK"));
+
+    const QString row = text(competitorRow(m_lit, zek, tcode));
+    const QString classOfRow = text(competitorClass(m_lit, tcode, zek));
+    const QString teamRows = teamNo.isEmpty() ? QString() : text(teamPoints(m_lit, tcode, teamNo));
+    QStringList second{row, classOfRow};
+    if (!teamRows.isEmpty()) second.append(teamRows);
+    m_db.prefetch(second);
+
+    const auto race = m_db.held(row);
+    const auto classRow = m_db.held(classOfRow);
+    const auto team = teamRows.isEmpty() ? nullptr : m_db.held(teamRows);
+    if (!race || !classRow || (!teamRows.isEmpty() && !team)) return;
+    const QString classValue = firstValue(*classRow, race::class1);
+    const auto teamsAhead = [&](TeamRankTable table, TeamRound teamRound) {
+      QString points = firstValue(*team, teamPointsColumn(teamRound));
+      if (points.isEmpty()) points = QStringLiteral("0");
+      return text(teamRank(m_lit, table, tcode, teamRound, points));
+    };
+    QStringList third;
+    const QString total1 = firstValue(*race, race::TOTALP1);
+    if (hon == QLatin1String("1")) {
+      if (!total1.isEmpty()) third.append(text(firstRoundCount(m_lit, tcode, total1, classValue)));
+      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::First));
+    } else if (hon != QLatin1String("3")) {
+      if (!total1.isEmpty()) third.append(text(firstRoundCount(m_lit, tcode, total1, classValue)));
+      if (team) third.append(teamsAhead(TeamRankTable::Dantai, TeamRound::First));
+      const QString total2 = firstValue(*race, race::TOTALP2);
+      if (!total2.isEmpty() && total2 != QLatin1String("0")) third.append(text(secondRoundCount(m_lit, tcode, total2)));
+      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::Second));
+      const QString total = total2 == QLatin1String("0") ? QString() : firstValue(*race, race::TOTALPT);
+      if (!total.isEmpty()) third.append(text(totalCount(m_lit, tcode, total)));
+      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::Total));
+    }
+    third.append(text(nextCompetitors(m_lit, tcode, classValue, hon)));
+    m_db.prefetch(third);
+  } catch (const DatabaseError&) {
+    // A value that cannot go between quotes: its step fails with it.
   }
 }
 

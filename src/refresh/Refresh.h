@@ -29,6 +29,7 @@ class Refresh {
     QString sumiValue;   // NEWZEK.sumi: "D" once the jump is complete
     QString classValue;  // RACE.class1 of the competitor on the hill
   };
+  void SendAhead();
   int RunRefreshSteps(Board& board, Values& values);
   void RunRoundSteps(Board& board, Values& values);
 
@@ -44,4 +45,5 @@ class Refresh {
   Query Qedit;
   Query Query3;
   Query Qnext;
+  QStringList m_lastStatements;  // what the last refresh that ended well ran
 };

@@ -2,14 +2,16 @@
 // the way (a count, not a time): the second round of an individual and of a team event, whose refreshes
 // send the most statements.
 //
-// Firebird: two round trips per statement text (its prepare; its execute, sent with the first fetch),
-// one to begin the refresh's read-only snapshot and one to commit it. A text that comes again within the
-// refresh (the team's points, read three times) is answered from the snapshot and not sent.
-// MariaDB over ODBC: one round trip per statement, each running on its own as it always did.
+// Firebird: the statements of a refresh go to the server together, in blocks of two round trips each
+// (prepare; execute with the first fetch), within one read-only snapshot that costs one round trip to
+// begin and one to commit. While the same jumper stays on the hill the first block holds every statement
+// the refresh needs: 4 round trips. When the next jumper comes, what names him and what his figures name
+// follow in two more blocks: 8. The refresh that meets the tables first runs each statement on its own.
+// MariaDB over ODBC: one round trip per statement, each running on its own as it always did (its driver
+// prepares each statement of a batch on the server, which would cost more).
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QSet>
 #include <tuple>
 
 #include "LatencyProxy.h"
@@ -75,26 +77,37 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
   ASSERT_TRUE(f.dialogs.shown.empty());
   ASSERT_GT(proxy.connections(), 0u) << "the board went round the proxy";
 
-  const StatementLog log;
-  const std::uint64_t before = proxy.roundTrips();
-  f.refresh();
-  const auto roundTrips = int(proxy.roundTrips() - before);
+  // The same jumper on the hill, then the next one.
+  struct Refresh {
+    QString name;
+    QString total2;
+    QString teamPoints2;
+    int firebirdRoundTrips;
+  };
+  const Refresh refreshes[] = {{u"選手21"_s, u"111.0"_s, u"382.0"_s, 4}, {u"選手22"_s, u"112.0"_s, u"382.0"_s, 8}};
+  for (const Refresh& expected : refreshes) {
+    SCOPED_TRACE(expected.name.toStdString());
+    if (expected.name != u"選手21"_s)
+      f.schema.setOnly("newzek", {{"tcode", "T1"}, {"tstno", teamEvent() ? "2-2" : ""}, {"nzek", "22"}, {"sumi", ""}});
+    const StatementLog log;
+    const std::uint64_t before = proxy.roundTrips();
+    f.refresh();
+    const auto roundTrips = int(proxy.roundTrips() - before);
 
-  EXPECT_TRUE(f.dialogs.shown.empty());
-  EXPECT_EQ(f.text("eName"), u"選手21"_s);
-  EXPECT_EQ(f.text("eTotal2"), u"111.0"_s);
-  if (teamEvent()) {
-    EXPECT_EQ(f.text("etmp2"), u"382.0"_s);
-  }
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_EQ(f.text("eName"), expected.name);
+    EXPECT_EQ(f.text("eTotal2"), expected.total2);
+    if (teamEvent()) {
+      EXPECT_EQ(f.text("etmp2"), expected.teamPoints2);
+    }
 
-  const int statements = int(log.statements().size());
-  const auto texts = int(QSet<QString>(log.statements().begin(), log.statements().end()).size());
-  ASSERT_EQ(statements, teamEvent() ? 16 : 10) << log.statements().join(u'\n').toStdString();
-  if (engine() == Engine::FirebirdServer) {
-    EXPECT_EQ(texts, teamEvent() ? 14 : 10);
-    EXPECT_EQ(roundTrips, 2 * texts + 2) << statements << " statements, " << texts << " texts";
-  } else {
-    EXPECT_EQ(roundTrips, statements);
+    const int statements = int(log.statements().size());
+    ASSERT_EQ(statements, teamEvent() ? 16 : 10) << log.statements().join(u'\n').toStdString();
+    if (engine() == Engine::FirebirdServer) {
+      EXPECT_EQ(roundTrips, expected.firebirdRoundTrips) << statements << " statements";
+    } else {
+      EXPECT_EQ(roundTrips, statements);
+    }
   }
 }
 

@@ -295,11 +295,24 @@ Watchdog::Scope Database::watchServerCall() {
 
 std::unique_ptr<ResultSet> Database::run(const QString& statement) {
   const Watchdog::Scope watch = watchServerCall();
-  return m_runner->run(statement, m_refreshDepth > 0);
+  const bool inRefresh = m_refreshDepth > 0;
+  if (inRefresh && !m_refreshStatements.contains(statement)) m_refreshStatements.append(statement);
+  return m_runner->run(statement, inRefresh);
+}
+
+void Database::prefetch(const QStringList& statements) {
+  if (m_refreshDepth == 0 || !m_connected || !m_runner || statements.isEmpty()) return;
+  const Watchdog::Scope watch = watchServerCall();
+  m_runner->prefetch(statements);
+}
+
+std::unique_ptr<ResultSet> Database::held(const QString& statement) {
+  if (m_refreshDepth == 0 || !m_connected || !m_runner) return nullptr;
+  return m_runner->held(statement);
 }
 
 Database::RefreshScope::RefreshScope(Database& db) : m_db(db) {
-  ++m_db.m_refreshDepth;
+  if (m_db.m_refreshDepth++ == 0) m_db.m_refreshStatements.clear();
 }
 
 Database::RefreshScope::~RefreshScope() {

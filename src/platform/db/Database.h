@@ -56,6 +56,16 @@ class Database : public QObject {
     Database& m_db;
   };
 
+  // Within a refresh, on a connection that is open: the statements (texts as sent) the refresh is about
+  // to run, which the engine's runner may send ahead together (StatementRunner::prefetch). Sends
+  // nothing elsewhere; never throws.
+  void prefetch(const QStringList& statements);
+  // The result the refresh already holds for `statement` (sent ahead, or run before in the refresh), or
+  // null; sends nothing.
+  std::unique_ptr<ResultSet> held(const QString& statement);
+  // The statements run within the refresh now running, in their order, each text once.
+  const QStringList& refreshStatements() const { return m_refreshStatements; }
+
   // The text to put between single quotes so that `value` stays one literal on this engine: quotes
   // doubled everywhere, backslashes doubled too where the engine reads them as escapes (QODBC, QMYSQL:
   // MariaDB). A NUL character cannot travel in a literal: throws DatabaseError.
@@ -89,4 +99,5 @@ class Database : public QObject {
   QList<Query*> m_queries;
   std::unique_ptr<StatementRunner> m_runner;  // while connected
   int m_refreshDepth = 0;
+  QStringList m_refreshStatements;
 };

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QVariant>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/Logging.h"
@@ -36,6 +38,7 @@ struct Column {
   bool nullable = false;
   short scale = 0;
   short length = 0;
+  short subtype = 0;  // of text: the character set in the low byte
   int offset = 0;
   int nullOffset = 0;
 };
@@ -43,7 +46,13 @@ struct Column {
 struct Layout {
   std::vector<Column> columns;
   int rowSize = 0;
+  bool select = false;  // the statement was a select
 };
+
+// Bytes of a column's value in a row.
+int valueSize(const Column& c) {
+  return c.type == SQL_VARYING ? c.length + int(sizeof(short)) : c.length;
+}
 
 // The rows of a result, one after another as the client filled them, and the bytes of its blobs.
 struct Rows {
@@ -142,6 +151,100 @@ QByteArray readBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC_Q
   return bytes;
 }
 
+
+// The text of a statement with each value between single quotes taken out: statements alike but for
+// their values have the same columns.
+QString shapeOf(const QString& statement) {
+  QString shape;
+  shape.reserve(statement.size());
+  bool inLiteral = false;
+  for (qsizetype i = 0; i < statement.size(); ++i) {
+    const QChar ch = statement.at(i);
+    if (!inLiteral) {
+      if (ch == u'\'') {
+        inLiteral = true;
+        shape += QStringLiteral("'?'");
+      } else {
+        shape += ch;
+      }
+    } else if (ch == u'\'') {
+      if (i + 1 < statement.size() && statement.at(i + 1) == u'\'')
+        ++i;  // a quote doubled inside the value
+      else
+        inLiteral = false;
+    }
+  }
+  return shape;
+}
+
+// The type a block's output must have to hand a column's value over with the very bytes the statement
+// alone hands over (the client describes text in the attachment's character set, UTF8, except text in
+// NONE and OCTETS); empty for a column that must not go in a block.
+QString declaredType(const Column& c) {
+  const auto numeric = [&c](const char* integer, int precision) {
+    return c.scale == 0 ? QString::fromLatin1(integer) : QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-c.scale);
+  };
+  switch (c.type) {
+    case SQL_VARYING:
+    case SQL_TEXT: {
+      static const char* const kSets[] = {"NONE", "OCTETS", "ASCII", "UNICODE_FSS", "UTF8"};
+      static const int kBytesPerCharacter[] = {1, 1, 1, 3, 4};
+      const int set = c.subtype & 0xff;
+      if (set > 4 || c.length <= 0 || c.length % kBytesPerCharacter[set] != 0) return {};
+      return QStringLiteral("%1(%2) CHARACTER SET %3")
+          .arg(c.type == SQL_VARYING ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR"))
+          .arg(c.length / kBytesPerCharacter[set])
+          .arg(QString::fromLatin1(kSets[set]));
+    }
+    case SQL_SHORT:
+      return numeric("SMALLINT", 4);
+    case SQL_LONG:
+      return c.length == 4 ? numeric("INTEGER", 9) : QString();
+    case SQL_INT64:
+      return numeric("BIGINT", 18);
+    case SQL_FLOAT:
+      return c.scale == 0 ? QStringLiteral("FLOAT") : QString();
+    case SQL_DOUBLE:
+      return c.scale == 0 ? QStringLiteral("DOUBLE PRECISION") : QString();
+    case SQL_TIMESTAMP:
+      return QStringLiteral("TIMESTAMP");
+    case SQL_TYPE_DATE:
+      return QStringLiteral("DATE");
+    case SQL_TYPE_TIME:
+      return QStringLiteral("TIME");
+    case SQL_BOOLEAN:
+      return QStringLiteral("BOOLEAN");
+    default:  // blobs (whose bytes are read one more round trip apart), arrays
+      return {};
+  }
+}
+
+bool canGoTogether(const Layout& layout) {
+  if (!layout.select || layout.columns.empty()) return false;
+  for (const Column& c : layout.columns)
+    if (declaredType(c).isEmpty()) return false;
+  return true;
+}
+
+// A hash of the definitions of the database's own tables and views: their ids and format versions, and
+// each column's name, place, type, size, scale, character set and NOT NULL. Any change to the tables
+// the board reads changes it.
+const char kSchemaHashSelect[] =
+    "SELECT COALESCE(HASH(LIST(F, ',')), 0) FROM (SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || "
+    "TRIM(RF.RDB$FIELD_NAME) || ':' || COALESCE(RF.RDB$FIELD_POSITION, -1) || ':' || "
+    "COALESCE(FS.RDB$FIELD_TYPE, -1) || ':' || COALESCE(FS.RDB$FIELD_SCALE, 0) || ':' || "
+    "COALESCE(FS.RDB$FIELD_LENGTH, 0) || ':' || COALESCE(FS.RDB$CHARACTER_SET_ID, -1) || ':' || "
+    "COALESCE(FS.RDB$FIELD_SUB_TYPE, 0) || ':' || COALESCE(RF.RDB$NULL_FLAG, FS.RDB$NULL_FLAG, 0) || ':' || "
+    "R.RDB$RELATION_ID || ':' || COALESCE(R.RDB$FORMAT, 0) AS F FROM RDB$RELATION_FIELDS RF "
+    "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+    "JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)";
+
+std::atomic<std::uint64_t> g_answeredFromBlocks{0};
+
+// A block's result must stay well inside the server's limit on the size of one row (64 KiB).
+constexpr int kMostBytesPerBlockRow = 32 * 1024;
+
 }  // namespace firebird_runner
 
 using namespace firebird_runner;
@@ -217,9 +320,9 @@ std::unique_ptr<FirebirdRunner::Prepared> FirebirdRunner::prepare(const QString&
     c.nullable = (var.sqltype & 1) != 0;
     c.scale = var.sqlscale;
     c.length = var.sqllen;
+    c.subtype = var.sqlsubtype;
     c.offset = at;
-    const int size = c.type == SQL_VARYING ? var.sqllen + int(sizeof(short)) : var.sqllen;
-    at += (size + 7) & ~7;
+    at += (valueSize(c) + 7) & ~7;
     p->hasBlobs = p->hasBlobs || c.type == SQL_BLOB;
     layout.columns.push_back(c);
   }
@@ -228,6 +331,7 @@ std::unique_ptr<FirebirdRunner::Prepared> FirebirdRunner::prepare(const QString&
     at += int(sizeof(short));
   }
   layout.rowSize = (at + 7) & ~7;
+  layout.select = p->type == isc_info_sql_stmt_select;
   p->row.assign(layout.rowSize, 0);
   for (int i = 0; i < p->da()->sqld; ++i) {
     XSQLVAR& var = p->da()->sqlvar[i];
@@ -252,17 +356,176 @@ std::unique_ptr<ResultSet> FirebirdRunner::run(const QString& statement, bool in
     return std::make_unique<FirebirdResult>(fetch(statement, &transaction));
   }
   // Within the refresh's snapshot a text that comes again has the same rows.
-  std::shared_ptr<const Rows>& rows = m_refreshRows[statement];
-  if (!rows) {
-    if (m_refreshTransaction == 0) m_refreshTransaction = startTransaction(statement);
-    try {
-      rows = fetch(statement, &m_refreshTransaction);
-    } catch (...) {
-      m_refreshRows.remove(statement);
-      throw;
+  if (const std::shared_ptr<const Rows> rows = m_refreshRows.value(statement)) {
+    if (m_fromBlocks.remove(statement)) g_answeredFromBlocks.fetch_add(1, std::memory_order_relaxed);
+    return std::make_unique<FirebirdResult>(rows);
+  }
+  if (m_refreshTransaction == 0) m_refreshTransaction = startTransaction(statement);
+  // The hash of the tables' definitions comes before the first columns learned under it.
+  if (m_together && m_schemaHash.isEmpty()) readSchemaHash();
+  std::shared_ptr<const Rows> rows = fetch(statement, &m_refreshTransaction);
+  m_refreshRows.insert(statement, rows);
+  if (m_together && !m_schemaHash.isEmpty()) m_shapes.insert(shapeOf(statement), rows->layout);
+  return std::make_unique<FirebirdResult>(rows);
+}
+
+bool FirebirdRunner::beginRefresh() {
+  if (m_refreshTransaction != 0) return true;
+  try {
+    m_refreshTransaction = startTransaction(QString());
+    return true;
+  } catch (const DatabaseError& e) {
+    qCDebug(lcDb).noquote() << "no snapshot to send statements ahead in:" << e.message();
+    return false;
+  }
+}
+
+void FirebirdRunner::readSchemaHash() {
+  const QString select = QString::fromLatin1(kSchemaHashSelect);
+  try {
+    FirebirdResult result(fetch(select, &m_refreshTransaction));
+    m_schemaHash = result.rowCount() == 1 ? result.text(0, 0) : QString();
+  } catch (const DatabaseError& e) {
+    // The statements still run, each on its own.
+    qCInfo(lcDb).noquote() << "the tables' definitions cannot be read; statements will not be sent together:"
+                           << e.message();
+    m_together = false;
+  }
+  if (m_schemaHash.isEmpty()) m_together = false;
+}
+
+void FirebirdRunner::forgetShapes(const char* why) {
+  qCDebug(lcDb) << "columns learned so far forgotten:" << why;
+  m_shapes.clear();
+  m_schemaHash.clear();
+}
+
+std::unique_ptr<ResultSet> FirebirdRunner::held(const QString& statement) {
+  const std::shared_ptr<const Rows> rows = m_refreshRows.value(statement);
+  return rows ? std::make_unique<FirebirdResult>(rows) : nullptr;
+}
+
+void FirebirdRunner::prefetch(const QStringList& statements) {
+  if (!m_together || m_schemaHash.isEmpty()) return;
+  QStringList ahead;
+  std::vector<std::shared_ptr<const Layout>> layouts;
+  int rowBytes = 0;
+  const auto send = [&] {
+    if (!ahead.isEmpty()) sendTogether(ahead, layouts);
+    ahead.clear();
+    layouts.clear();
+    rowBytes = 0;
+  };
+  for (const QString& statement : statements) {
+    if (m_refreshRows.contains(statement) || ahead.contains(statement)) continue;
+    const std::shared_ptr<const Layout> layout = m_shapes.value(shapeOf(statement));
+    if (!layout || !canGoTogether(*layout)) continue;
+    if (!ahead.isEmpty() && rowBytes + layout->rowSize > kMostBytesPerBlockRow) send();
+    if (!beginRefresh()) return;
+    ahead.append(statement);
+    layouts.push_back(layout);
+    rowBytes += layout->rowSize;
+  }
+  send();
+}
+
+// One EXECUTE BLOCK for `statements`: a first row with the hash of the tables' definitions, then each
+// statement's rows, told apart by the statement's number in the first column.
+void FirebirdRunner::sendTogether(const QStringList& statements,
+                                  const std::vector<std::shared_ptr<const Layout>>& layouts) {
+  QString outputs = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
+  QString body = QStringLiteral("JB$Q = -1;\r\n") + QString::fromLatin1(kSchemaHashSelect) +
+                 QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\n");
+  std::vector<int> first;  // each statement's first column in the block's rows
+  int column = 2;
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    first.push_back(column);
+    QStringList into;
+    for (std::size_t j = 0; j < layouts[i]->columns.size(); ++j) {
+      const QString name = QStringLiteral("JB$%1_%2").arg(i).arg(j);
+      outputs += QStringLiteral(", ") + name + u' ' + declaredType(layouts[i]->columns[j]);
+      into.append(u':' + name);
+      ++column;
+    }
+    body += QStringLiteral("JB$Q = %1;\r\nFOR ").arg(i) + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
+            into.join(QStringLiteral(", ")) + QStringLiteral(" DO SUSPEND;\r\n");
+  }
+  const QString block =
+      QStringLiteral("EXECUTE BLOCK RETURNS (") + outputs + QStringLiteral(")\r\nAS\r\nBEGIN\r\n") + body + QStringLiteral("END");
+
+  std::shared_ptr<const Rows> rows;
+  try {
+    rows = fetch(block, &m_refreshTransaction);
+  } catch (const DatabaseError& e) {
+    // Each statement runs on its own when the refresh comes to it, and fails there if it fails.
+    qCDebug(lcDb).noquote() << "statements sent together failed:" << e.message();
+    forgetShapes("a block failed");
+    if (++m_blocksFailed >= 3) {
+      qCInfo(lcDb).noquote() << "statements are no longer sent together on this connection:" << e.message();
+      m_together = false;
+    }
+    return;
+  }
+
+  const Layout& blockLayout = *rows->layout;
+  const auto rowAt = [&](int r) { return rows->data.data() + qsizetype(r) * blockLayout.rowSize; };
+  const auto isNull = [](const char* row, const Column& c) {
+    return c.nullable && *reinterpret_cast<const short*>(row + c.nullOffset) != 0;
+  };
+  const auto shortAt = [](const char* row, const Column& c) { return *reinterpret_cast<const short*>(row + c.offset); };
+  // Each output must be described as the statement's column was, or the bytes would not read alike.
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    for (std::size_t j = 0; j < layouts[i]->columns.size(); ++j) {
+      const Column& want = layouts[i]->columns[j];
+      const Column& got = blockLayout.columns.at(std::size_t(first[i]) + j);
+      if (got.type != want.type || got.scale != want.scale || got.length != want.length ||
+          (got.subtype & 0xff) != (want.subtype & 0xff)) {
+        qCInfo(lcDb).noquote() << "a block's output is not described as its column; statements are no longer sent"
+                                  " together on this connection:"
+                               << want.name;
+        m_together = false;
+        return;
+      }
     }
   }
-  return std::make_unique<FirebirdResult>(rows);
+  m_blocksFailed = 0;
+  if (rows->count == 0 || shortAt(rowAt(0), blockLayout.columns[0]) != -1 || isNull(rowAt(0), blockLayout.columns[1]) ||
+      QString::number(*reinterpret_cast<const qint64*>(rowAt(0) + blockLayout.columns[1].offset)) != m_schemaHash) {
+    forgetShapes("the tables' definitions have changed");
+    return;
+  }
+
+  std::vector<std::shared_ptr<Rows>> results;
+  for (const auto& layout : layouts) {
+    results.push_back(std::make_shared<Rows>());
+    results.back()->layout = layout;
+  }
+  std::vector<char> row;
+  for (int r = 1; r < rows->count; ++r) {
+    const char* const from = rowAt(r);
+    const short i = shortAt(from, blockLayout.columns[0]);
+    if (i < 0 || i >= statements.size()) return;
+    const Layout& layout = *layouts[std::size_t(i)];
+    row.assign(std::size_t(layout.rowSize), 0);
+    for (std::size_t j = 0; j < layout.columns.size(); ++j) {
+      const Column& to = layout.columns[j];
+      const Column& got = blockLayout.columns[std::size_t(first[std::size_t(i)]) + j];
+      if (isNull(from, got)) {
+        if (!to.nullable) {  // the column was NOT NULL when learned: not the same table any more
+          forgetShapes("a value is null where its column was not nullable");
+          return;
+        }
+        *reinterpret_cast<short*>(row.data() + to.nullOffset) = -1;
+        continue;
+      }
+      std::memcpy(row.data() + to.offset, from + got.offset, std::size_t(valueSize(to)));
+    }
+    results[std::size_t(i)]->append(row);
+  }
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    m_refreshRows.insert(statements[i], results[std::size_t(i)]);
+    m_fromBlocks.insert(statements[i]);
+  }
 }
 
 std::shared_ptr<const Rows> FirebirdRunner::fetch(const QString& statement, unsigned* transaction) {
@@ -300,8 +563,13 @@ std::shared_ptr<const Rows> FirebirdRunner::fetch(const QString& statement, unsi
   return rows;
 }
 
+std::uint64_t FirebirdRunner::answeredFromBlocks() {
+  return g_answeredFromBlocks.load(std::memory_order_relaxed);
+}
+
 void FirebirdRunner::endRefresh() {
   m_refreshRows.clear();
+  m_fromBlocks.clear();
   if (m_refreshTransaction == 0) return;
   Status status;
   isc_tr_handle transaction = m_refreshTransaction;

@@ -39,8 +39,12 @@ void Query::addLine(const QString& line) {
 }
 
 QString Query::statementText() const {
+  return textOf(m_lines);
+}
+
+QString Query::textOf(const QStringList& lines) {
   QString text;
-  for (const QString& line : m_lines) text += line + QStringLiteral("\r\n");
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   return text;
 }
 

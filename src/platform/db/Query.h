@@ -28,6 +28,7 @@ class Query : public Rows {
   void addLine(const QString& line);
   const QStringList& sql() const { return m_lines; }
   QString statementText() const;  // lines joined, as sent
+  static QString textOf(const QStringList& lines);  // the text a query of these lines sends
 
   void open();  // connects the database first when needed; throws DatabaseError
   // Statements opened by every query of the process so far: the benchmarks' statements per refresh.

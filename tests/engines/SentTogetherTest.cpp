@@ -1,0 +1,188 @@
+// Firebird: the statements of a refresh sent ahead together in EXECUTE BLOCKs. What the board shows must
+// not depend on it: a refresh whose statements come from blocks shows exactly what the same refresh shows
+// with each statement run on its own (the first refresh on a connection runs them so), whatever the
+// column types, character sets and NULLs; and every statement the steps run was sent ahead, so the
+// refresh sends nothing more. When the tables change under the board, or a block fails, the statements
+// run on their own again and say what a statement alone would say.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <array>
+#include <tuple>
+
+#include "StatementLog.h"
+#include "board/Board.h"
+#include "platform/db/Database.h"
+#include "platform/db/FirebirdRunner.h"
+#include "support/BoardFixture.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/SampleMeeting.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Texts = std::array<QString, kControlCount>;
+
+Texts textsOf(BoardFixture& f) {
+  Texts texts;
+  for (std::size_t i = 0; i < kControlCount; ++i) texts[i] = f.board().board().text(controlAt(i));
+  return texts;
+}
+
+// The controls whose texts differ, with both texts, for a failure message.
+std::string differences(const Texts& got, const Texts& want) {
+  std::string out;
+  for (std::size_t i = 0; i < kControlCount; ++i)
+    if (got[i] != want[i])
+      out += std::string(controlName(controlAt(i))) + ": \"" + got[i].toStdString() + "\" instead of \"" +
+             want[i].toStdString() + "\"\n";
+  return out;
+}
+
+struct Moment {
+  const char* name;
+  bool team;
+  const char* hon;
+  const char* sumi;
+  SchemaOptions options;
+};
+
+template <typename Change>
+SchemaOptions schemaWith(Change change) {
+  SchemaOptions options;
+  change(options);
+  return options;
+}
+
+void PrintTo(const Moment& m, std::ostream* os) {
+  *os << m.name;
+}
+
+const Moment kMoments[] = {
+    {"IndividualFirstRound", false, "1", "", {}},
+    {"IndividualSecondRound", false, "2", "D", {}},
+    {"TeamFirstRound", true, "1", "D", {}},
+    {"TeamSecondRound", true, "2", "D", {}},
+    {"TeamTrialRound", true, "3", "", {}},
+    {"TotalsAsText", true, "2", "D", schemaWith([](SchemaOptions& o) { o.textTotals = true; })},
+    {"ShiftJis", true, "2", "D", schemaWith([](SchemaOptions& o) { o.charset = TextCharset::ShiftJis; })},
+    {"NameAsBytes", false, "2", "D", schemaWith([](SchemaOptions& o) { o.bytes = {"race.name", "race.namek"}; })},
+    // Rows too wide for one block: the statements go in several.
+    {"WideNames", true, "2", "D",
+     schemaWith([](SchemaOptions& o) { o.lengths = {{"race.name", 8000}, {"race.namek", 8000}}; })},
+};
+
+class SentTogether : public ::testing::TestWithParam<std::tuple<Engine, Moment>> {
+ protected:
+  static Engine engine() { return std::get<0>(GetParam()); }
+  static const Moment& moment() { return std::get<1>(GetParam()); }
+
+  // One refresh; returns how many of its statements came from blocks, and how many texts it ran.
+  std::pair<int, int> refresh() {
+    const StatementLog log;
+    const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+    f.refresh();
+    const QSet<QString> texts(log.statements().begin(), log.statements().end());
+    return {int(FirebirdRunner::answeredFromBlocks() - before), int(texts.size())};
+  }
+
+  void nextJumper() {
+    f.schema.setOnly("newzek",
+                     {{"tcode", "T1"}, {"tstno", moment().team ? "4-2" : ""}, {"nzek", "14"}, {"sumi", ""}});
+  }
+
+  BoardFixture f{engine(), moment().options};
+};
+
+TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
+  sampleMeeting(f.schema, moment().team, moment().hon, moment().sumi);
+  f.start();  // each statement on its own
+  ASSERT_TRUE(f.dialogs.shown.empty());
+  const Texts alone = textsOf(f);
+  ASSERT_EQ(alone[std::size_t(Control::eZek)], moment().team ? u"3"_s : u"12"_s);
+
+  // The same jumper: everything in the first block.
+  const auto [together, texts] = refresh();
+  EXPECT_EQ(together, texts);
+  EXPECT_EQ(textsOf(f), alone) << differences(textsOf(f), alone);
+
+  // The next one: what names him, then what his figures name, in two more blocks.
+  nextJumper();
+  const auto [togetherNext, textsNext] = refresh();
+  EXPECT_EQ(togetherNext, textsNext);
+  const Texts blocks = textsOf(f);
+  EXPECT_EQ(blocks[std::size_t(Control::eName)], u"伊東 大貴"_s);
+
+  // A new connection runs each statement on its own again.
+  f.board().database().disconnect();
+  const auto [aloneAgain, textsAgain] = refresh();
+  EXPECT_EQ(aloneAgain, 0);
+  EXPECT_GT(textsAgain, 0);
+  EXPECT_EQ(textsOf(f), blocks) << differences(textsOf(f), blocks);
+  EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, SentTogether,
+                         ::testing::Combine(::testing::Values(Engine::Firebird, Engine::FirebirdServer),
+                                            ::testing::ValuesIn(kMoments)),
+                         [](const ::testing::TestParamInfo<std::tuple<Engine, Moment>>& p) {
+                           return std::string(engineName(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
+                         });
+
+class SentTogetherChanges : public ::testing::TestWithParam<Engine> {
+ protected:
+  int refresh() {
+    const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+    f.refresh();
+    return int(FirebirdRunner::answeredFromBlocks() - before);
+  }
+
+  BoardFixture f{GetParam()};
+};
+
+// The columns a block declares were learned from the tables as they were. When the results program
+// changes a table (here two columns of the same type change places, so `select *` hands them over the
+// other way round), the block's rows are not used: the board shows each column where it belongs.
+TEST_P(SentTogetherChanges, ATableChangedUnderTheBoardIsReadAnew) {
+  sampleMeeting(f.schema, false);
+  f.start();
+  ASSERT_GT(refresh(), 0);
+  ASSERT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
+
+  f.db.exec("alter table race alter column namee position 3");  // before namek
+  refresh();
+  EXPECT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
+  EXPECT_EQ(f.text("Enamee"), u"KASAI Noriaki"_s);
+  EXPECT_EQ(f.text("Enamenx"), u"伊東 大貴"_s);
+  EXPECT_EQ(f.text("Enameenx"), u"ITO Daiki"_s);
+  EXPECT_TRUE(f.dialogs.shown.empty());
+
+  EXPECT_GT(refresh(), 0) << "and the next refresh sends its statements together again";
+  EXPECT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
+  EXPECT_EQ(f.text("Enamee"), u"KASAI Noriaki"_s);
+}
+
+// A block that fails takes nothing with it: its statements run on their own, and the one that fails
+// fails as it would alone, with its own text in the log.
+TEST_P(SentTogetherChanges, AFailingBlockLeavesEachStatementToFailOnItsOwn) {
+  sampleMeeting(f.schema, true);
+  f.start();
+  ASSERT_GT(refresh(), 0);
+
+  f.db.exec("drop table dantai");
+  LogCapture log;
+  refresh();
+  EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Message), QStringList{u"データベースが稼動していません。"_s});
+  bool logged = false;
+  for (const LogCapture::Message& m : log.messages)
+    logged = logged || (m.category == u"jumpboard.refresh"_s && m.text.contains(u"DANTAI"_s, Qt::CaseInsensitive) &&
+                        m.text.contains(u"| statement: select distinct(tno) from dantai"_s));
+  EXPECT_TRUE(logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firebird, SentTogetherChanges, ::testing::Values(Engine::Firebird, Engine::FirebirdServer),
+                         engineTestName);
+
+}  // namespace
