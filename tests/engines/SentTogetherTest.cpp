@@ -1,9 +1,10 @@
-// Firebird: the statements of a refresh sent ahead together in EXECUTE BLOCKs. What the board shows must
+// A Firebird server: the statements of a refresh sent ahead together in EXECUTE BLOCKs. What the board shows must
 // not depend on it: a refresh whose statements come from blocks shows exactly what the same refresh shows
 // with each statement run on its own (the first refresh on a connection runs them so), whatever the
 // column types, character sets and NULLs; and every statement the steps run was sent ahead, so the
 // refresh sends nothing more. When the tables change under the board, or a block fails, the statements
-// run on their own again and say what a statement alone would say.
+// run on their own again and say what a statement alone would say. The embedded engine, with no round
+// trips to save, runs each statement on its own.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -125,8 +126,7 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, SentTogether,
-                         ::testing::Combine(::testing::Values(Engine::Firebird, Engine::FirebirdServer),
-                                            ::testing::ValuesIn(kMoments)),
+                         ::testing::Combine(::testing::Values(Engine::FirebirdServer), ::testing::ValuesIn(kMoments)),
                          [](const ::testing::TestParamInfo<std::tuple<Engine, Moment>>& p) {
                            return std::string(engineName(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
                          });
@@ -182,7 +182,17 @@ TEST_P(SentTogetherChanges, AFailingBlockLeavesEachStatementToFailOnItsOwn) {
   EXPECT_TRUE(logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, SentTogetherChanges, ::testing::Values(Engine::Firebird, Engine::FirebirdServer),
-                         engineTestName);
+INSTANTIATE_TEST_SUITE_P(Firebird, SentTogetherChanges, ::testing::Values(Engine::FirebirdServer), engineTestName);
+
+TEST(SentTogetherEmbedded, EachStatementRunsOnItsOwn) {
+  BoardFixture f{Engine::Firebird};
+  sampleMeeting(f.schema, true);
+  f.start();
+  const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+  f.refresh();
+  f.refresh();
+  EXPECT_EQ(FirebirdRunner::answeredFromBlocks(), before);
+  EXPECT_EQ(f.text("eName"), u"葛西 紀明"_s);
+}
 
 }  // namespace

@@ -266,7 +266,8 @@ struct FirebirdRunner::Prepared {
   }
 };
 
-FirebirdRunner::FirebirdRunner(unsigned attachment) : m_attachment(attachment) {}
+FirebirdRunner::FirebirdRunner(unsigned attachment, bool overNetwork)
+    : m_attachment(attachment), m_together(overNetwork) {}
 
 FirebirdRunner::~FirebirdRunner() {
   endRefresh();
@@ -433,19 +434,30 @@ void FirebirdRunner::prefetch(const QStringList& statements) {
 // statement's rows, told apart by the statement's number in the first column.
 void FirebirdRunner::sendTogether(const QStringList& statements,
                                   const std::vector<std::shared_ptr<const Layout>>& layouts) {
+  // Statements share the block's outputs: each column takes an output of its type that no other column
+  // of its statement holds, so a row is about as wide as the widest statement's (a row carries only its
+  // own statement's values).
   QString outputs = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
   QString body = QStringLiteral("JB$Q = -1;\r\n") + QString::fromLatin1(kSchemaHashSelect) +
                  QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\n");
-  std::vector<int> first;  // each statement's first column in the block's rows
-  int column = 2;
+  constexpr int kFirstOutput = 2;  // after JB$Q and JB$H
+  QStringList outputTypes;
+  std::vector<std::vector<int>> outputOf(std::size_t(statements.size()));  // by statement and column
   for (qsizetype i = 0; i < statements.size(); ++i) {
-    first.push_back(column);
+    std::vector<bool> taken(std::size_t(outputTypes.size()), false);
     QStringList into;
-    for (std::size_t j = 0; j < layouts[i]->columns.size(); ++j) {
-      const QString name = QStringLiteral("JB$%1_%2").arg(i).arg(j);
-      outputs += QStringLiteral(", ") + name + u' ' + declaredType(layouts[i]->columns[j]);
-      into.append(u':' + name);
-      ++column;
+    for (const Column& c : layouts[std::size_t(i)]->columns) {
+      const QString type = declaredType(c);
+      qsizetype k = 0;
+      while (k < outputTypes.size() && (taken[std::size_t(k)] || outputTypes[k] != type)) ++k;
+      if (k == outputTypes.size()) {
+        outputTypes.append(type);
+        taken.push_back(false);
+        outputs += QStringLiteral(", JB$%1 ").arg(k) + type;
+      }
+      taken[std::size_t(k)] = true;
+      outputOf[std::size_t(i)].push_back(kFirstOutput + int(k));
+      into.append(QStringLiteral(":JB$%1").arg(k));
     }
     body += QStringLiteral("JB$Q = %1;\r\nFOR ").arg(i) + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
             into.join(QStringLiteral(", ")) + QStringLiteral(" DO SUSPEND;\r\n");
@@ -477,7 +489,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
   for (qsizetype i = 0; i < statements.size(); ++i) {
     for (std::size_t j = 0; j < layouts[i]->columns.size(); ++j) {
       const Column& want = layouts[i]->columns[j];
-      const Column& got = blockLayout.columns.at(std::size_t(first[i]) + j);
+      const Column& got = blockLayout.columns.at(std::size_t(outputOf[std::size_t(i)][j]));
       if (got.type != want.type || got.scale != want.scale || got.length != want.length ||
           (got.subtype & 0xff) != (want.subtype & 0xff)) {
         qCInfo(lcDb).noquote() << "a block's output is not described as its column; statements are no longer sent"
@@ -509,7 +521,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
     row.assign(std::size_t(layout.rowSize), 0);
     for (std::size_t j = 0; j < layout.columns.size(); ++j) {
       const Column& to = layout.columns[j];
-      const Column& got = blockLayout.columns[std::size_t(first[std::size_t(i)]) + j];
+      const Column& got = blockLayout.columns[std::size_t(outputOf[std::size_t(i)][j])];
       if (isNull(from, got)) {
         if (!to.nullable) {  // the column was NOT NULL when learned: not the same table any more
           forgetShapes("a value is null where its column was not nullable");

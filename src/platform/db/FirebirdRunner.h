@@ -34,7 +34,9 @@ struct Rows;
 // exactly as QIBASE with QSql::HighPrecision and valueText() make it.
 class FirebirdRunner final : public StatementRunner {
  public:
-  explicit FirebirdRunner(unsigned attachment);
+  // `overNetwork`: the attachment is to a server (not the embedded engine); only then do statements go
+  // together, since without round trips to save a block costs more than the statements alone.
+  FirebirdRunner(unsigned attachment, bool overNetwork);
   ~FirebirdRunner() override;
 
   std::unique_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
@@ -66,6 +68,6 @@ class FirebirdRunner final : public StatementRunner {
   // tables' definitions hash to m_schemaHash (read before any of them was learned; empty: not read).
   QHash<QString, std::shared_ptr<const Layout>> m_shapes;
   QString m_schemaHash;
-  bool m_together = true;  // off once a block has failed in a way that would repeat at every refresh
+  bool m_together;  // over a network, until a block has failed in a way that would repeat at every refresh
   int m_blocksFailed = 0;  // in a row
 };

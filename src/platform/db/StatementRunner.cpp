@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdRunner.h"
 #include "platform/db/OdbcRunner.h"
 #include "platform/db/QtRunner.h"
@@ -26,7 +27,8 @@ Handle nativeHandle(const QSqlDatabase& db, const char* typeName) {
 std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDatabase& db) {
   const QString driver = db.driverName();
   if (driver == QLatin1String("QIBASE")) {
-    if (const auto attachment = nativeHandle<unsigned>(db, "uint")) return std::make_unique<FirebirdRunner>(attachment);
+    if (const auto attachment = nativeHandle<unsigned>(db, "uint"))
+      return std::make_unique<FirebirdRunner>(attachment, FirebirdClient::namesServer(db.databaseName()));
   } else if (driver == QLatin1String("QODBC")) {
     if (void* const connection = nativeHandle<void*>(db, "void*")) return std::make_unique<OdbcRunner>(connection);
   } else if (driver == QLatin1String("QSQLITE")) {
