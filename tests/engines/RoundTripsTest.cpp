@@ -5,13 +5,15 @@
 // Firebird: the statements of a refresh go to the server together, in blocks of two round trips each
 // (prepare; execute with the first fetch), within one read-only snapshot that costs one round trip to
 // begin and one to commit. While the same jumper stays on the hill the first block holds every statement
-// the refresh needs: 4 round trips. When the next jumper comes, what names him and what his figures name
-// follow in two more blocks: 8. The refresh that meets the tables first runs each statement on its own.
+// the refresh needs: 4 round trips. When his figures change, the counts and ranks they name follow in
+// one more block: 6. When the next jumper comes, what names him and what his figures name follow in two
+// more: 8. The refresh that meets the tables first runs each statement on its own.
 // MariaDB over ODBC: one round trip per statement, each running on its own as it always did (its driver
 // prepares each statement of a batch on the server, which would cost more).
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <tuple>
 
 #include "LatencyProxy.h"
@@ -77,18 +79,33 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
   ASSERT_TRUE(f.dialogs.shown.empty());
   ASSERT_GT(proxy.connections(), 0u) << "the board went round the proxy";
 
-  // The same jumper on the hill, then the next one.
+  // The same jumper on the hill; his figures change; the next jumper.
   struct Refresh {
+    const char* what;
+    std::function<void()> change;
     QString name;
     QString total2;
     QString teamPoints2;
     int firebirdRoundTrips;
   };
-  const Refresh refreshes[] = {{u"選手21"_s, u"111.0"_s, u"382.0"_s, 4}, {u"選手22"_s, u"112.0"_s, u"382.0"_s, 8}};
+  const Refresh refreshes[] = {
+      {"same", [] {}, u"選手21"_s, u"111.0"_s, u"382.0"_s, 4},
+      {"figures",
+       [&] {
+         f.schema.update("race", {{"totalp2", "111.5"}, {"totalpt", "232.0"}, {"tpoint2", "383.0"}},
+                         {{"zek", "21"}});
+       },
+       u"選手21"_s, u"111.5"_s, u"383.0"_s, 6},
+      {"next",
+       [&] {
+         f.schema.setOnly("newzek",
+                          {{"tcode", "T1"}, {"tstno", teamEvent() ? "2-2" : ""}, {"nzek", "22"}, {"sumi", ""}});
+       },
+       u"選手22"_s, u"112.0"_s, u"383.0"_s, 8},
+  };
   for (const Refresh& expected : refreshes) {
-    SCOPED_TRACE(expected.name.toStdString());
-    if (expected.name != u"選手21"_s)
-      f.schema.setOnly("newzek", {{"tcode", "T1"}, {"tstno", teamEvent() ? "2-2" : ""}, {"nzek", "22"}, {"sumi", ""}});
+    SCOPED_TRACE(expected.what);
+    expected.change();
     const StatementLog log;
     const std::uint64_t before = proxy.roundTrips();
     f.refresh();
