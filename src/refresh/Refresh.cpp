@@ -142,7 +142,9 @@ void Refresh::SendAhead() {
 
     const QString row = text(competitorRow(m_lit, zek, tcode));
     const QString classOfRow = text(competitorClass(m_lit, tcode, zek));
-    const QString teamRows = teamNo.isEmpty() ? QString() : text(teamPoints(m_lit, tcode, teamNo));
+    // The team's figures have no place in the trial round.
+    const bool teamFigures = !teamNo.isEmpty() && hon != QLatin1String("3");
+    const QString teamRows = teamFigures ? text(teamPoints(m_lit, tcode, teamNo)) : QString();
     QStringList second{row, classOfRow};
     if (!teamRows.isEmpty()) second.append(teamRows);
     m_db.prefetch(second);

@@ -80,13 +80,21 @@ class SentTogether : public ::testing::TestWithParam<std::tuple<Engine, Moment>>
   static Engine engine() { return std::get<0>(GetParam()); }
   static const Moment& moment() { return std::get<1>(GetParam()); }
 
-  // One refresh; returns how many of its statements came from blocks, and how many texts it ran.
-  std::pair<int, int> refresh() {
+  // One refresh: how many of its statements came from blocks, how many texts it ran, and how many
+  // statements the blocks brought.
+  struct Counts {
+    int together;
+    int texts;
+    int sent;
+  };
+  Counts refresh() {
     const StatementLog log;
-    const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t answered = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t sent = FirebirdRunner::sentInBlocks();
     f.refresh();
     const QSet<QString> texts(log.statements().begin(), log.statements().end());
-    return {int(FirebirdRunner::answeredFromBlocks() - before), int(texts.size())};
+    return {int(FirebirdRunner::answeredFromBlocks() - answered), int(texts.size()),
+            int(FirebirdRunner::sentInBlocks() - sent)};
   }
 
   void nextJumper() {
@@ -104,22 +112,24 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
   const Texts alone = textsOf(f);
   ASSERT_EQ(alone[std::size_t(Control::eZek)], moment().team ? u"3"_s : u"12"_s);
 
-  // The same jumper: everything in the first block.
-  const auto [together, texts] = refresh();
+  // The same jumper: everything in the first block, and nothing the refresh does not run.
+  const auto [together, texts, sent] = refresh();
   EXPECT_EQ(together, texts);
+  EXPECT_EQ(sent, texts);
   EXPECT_EQ(textsOf(f), alone) << differences(textsOf(f), alone);
 
   // The next one: what names him, then what his figures name, in two more blocks.
   nextJumper();
-  const auto [togetherNext, textsNext] = refresh();
+  const auto [togetherNext, textsNext, sentNext] = refresh();
   EXPECT_EQ(togetherNext, textsNext);
   const Texts blocks = textsOf(f);
   EXPECT_EQ(blocks[std::size_t(Control::eName)], u"伊東 大貴"_s);
 
   // A new connection runs each statement on its own again.
   f.board().database().disconnect();
-  const auto [aloneAgain, textsAgain] = refresh();
+  const auto [aloneAgain, textsAgain, sentAgain] = refresh();
   EXPECT_EQ(aloneAgain, 0);
+  EXPECT_EQ(sentAgain, 0);
   EXPECT_GT(textsAgain, 0);
   EXPECT_EQ(textsOf(f), blocks) << differences(textsOf(f), blocks);
   EXPECT_TRUE(f.dialogs.shown.empty());
@@ -180,6 +190,24 @@ TEST_P(SentTogetherChanges, AFailingBlockLeavesEachStatementToFailOnItsOwn) {
     logged = logged || (m.category == u"jumpboard.refresh"_s && m.text.contains(u"DANTAI"_s, Qt::CaseInsensitive) &&
                         m.text.contains(u"| statement: select distinct(tno) from dantai"_s));
   EXPECT_TRUE(logged);
+}
+
+// The blocks bring what the refresh runs and no more, once the board has met every statement: here the
+// team's trial round after its second round, whose team figures the trial round does not read.
+TEST_P(SentTogetherChanges, BringNothingTheRefreshDoesNotRun) {
+  sampleMeeting(f.schema, true, "2");
+  f.start();
+  refresh();
+  f.schema.setOnly("hon", {{"hon", "3"}});
+  refresh();  // the state names other statements than the last refresh ran
+
+  const StatementLog log;
+  const std::uint64_t sent = FirebirdRunner::sentInBlocks();
+  const int together = refresh();
+  const QSet<QString> texts(log.statements().begin(), log.statements().end());
+  EXPECT_EQ(together, int(texts.size()));
+  EXPECT_EQ(int(FirebirdRunner::sentInBlocks() - sent), int(texts.size()));
+  EXPECT_EQ(f.text("lHon"), u"試技"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, SentTogetherChanges, ::testing::Values(Engine::FirebirdServer), engineTestName);

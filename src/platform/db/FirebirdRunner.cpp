@@ -241,6 +241,7 @@ const char kSchemaHashSelect[] =
     "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)";
 
 std::atomic<std::uint64_t> g_answeredFromBlocks{0};
+std::atomic<std::uint64_t> g_sentInBlocks{0};
 
 // A block's result must stay well inside the server's limit on the size of one row (64 KiB).
 constexpr int kMostBytesPerBlockRow = 32 * 1024;
@@ -439,13 +440,14 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
   // own statement's values).
   QString outputs = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
   QString body = QStringLiteral("JB$Q = -1;\r\n") + QString::fromLatin1(kSchemaHashSelect) +
-                 QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\n");
+                 QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\nJB$H = NULL;\r\n");
   constexpr int kFirstOutput = 2;  // after JB$Q and JB$H
   QStringList outputTypes;
   std::vector<std::vector<int>> outputOf(std::size_t(statements.size()));  // by statement and column
+  std::vector<std::vector<bool>> uses(std::size_t(statements.size()));   // by statement and output
   for (qsizetype i = 0; i < statements.size(); ++i) {
-    std::vector<bool> taken(std::size_t(outputTypes.size()), false);
-    QStringList into;
+    std::vector<bool>& taken = uses[std::size_t(i)];
+    taken.assign(std::size_t(outputTypes.size()), false);
     for (const Column& c : layouts[std::size_t(i)]->columns) {
       const QString type = declaredType(c);
       qsizetype k = 0;
@@ -457,14 +459,23 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
       }
       taken[std::size_t(k)] = true;
       outputOf[std::size_t(i)].push_back(kFirstOutput + int(k));
-      into.append(QStringLiteral(":JB$%1").arg(k));
     }
-    body += QStringLiteral("JB$Q = %1;\r\nFOR ").arg(i) + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
+  }
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    body += QStringLiteral("JB$Q = %1;\r\n").arg(i);
+    // The outputs the statement leaves alone are null, and a null costs nothing on the wire.
+    for (qsizetype k = 0; k < outputTypes.size(); ++k)
+      if (std::size_t(k) >= uses[std::size_t(i)].size() || !uses[std::size_t(i)][std::size_t(k)])
+        body += QStringLiteral("JB$%1 = NULL;\r\n").arg(k);
+    QStringList into;
+    for (const int output : outputOf[std::size_t(i)]) into.append(QStringLiteral(":JB$%1").arg(output - kFirstOutput));
+    body += QStringLiteral("FOR ") + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
             into.join(QStringLiteral(", ")) + QStringLiteral(" DO SUSPEND;\r\n");
   }
   const QString block =
       QStringLiteral("EXECUTE BLOCK RETURNS (") + outputs + QStringLiteral(")\r\nAS\r\nBEGIN\r\n") + body + QStringLiteral("END");
 
+  qCDebug(lcDb).noquote() << "sending together:" << statements.size() << "statements";
   std::shared_ptr<const Rows> rows;
   try {
     rows = fetch(block, &m_refreshTransaction);
@@ -538,6 +549,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
     m_refreshRows.insert(statements[i], results[std::size_t(i)]);
     m_fromBlocks.insert(statements[i]);
   }
+  g_sentInBlocks.fetch_add(std::uint64_t(statements.size()), std::memory_order_relaxed);
 }
 
 std::shared_ptr<const Rows> FirebirdRunner::fetch(const QString& statement, unsigned* transaction) {
@@ -577,6 +589,10 @@ std::shared_ptr<const Rows> FirebirdRunner::fetch(const QString& statement, unsi
 
 std::uint64_t FirebirdRunner::answeredFromBlocks() {
   return g_answeredFromBlocks.load(std::memory_order_relaxed);
+}
+
+std::uint64_t FirebirdRunner::sentInBlocks() {
+  return g_sentInBlocks.load(std::memory_order_relaxed);
 }
 
 void FirebirdRunner::endRefresh() {

@@ -44,8 +44,10 @@ class FirebirdRunner final : public StatementRunner {
   void prefetch(const QStringList& statements) override;
   std::unique_ptr<ResultSet> held(const QString& statement) override;
 
-  // Statements that every runner of the process has answered from a block's rows so far.
+  // Statements that every runner of the process has answered from a block's rows so far, and that
+  // blocks have brought (some of them a guess that did not hold).
   static std::uint64_t answeredFromBlocks();
+  static std::uint64_t sentInBlocks();
 
  private:
   struct Prepared;
