@@ -23,8 +23,10 @@ StatementLog::~StatementLog() {
 }
 
 void StatementLog::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (g_log && qstrcmp(context.category, "jumpboard.db") == 0 && type == QtDebugMsg && message.startsWith(kPrefix)) {
-    g_log->m_statements.append(message.mid(kPrefix.size()));
+  // The log turned the category's debug messages on for its statements; the others it let through stay
+  // quiet as they were.
+  if (g_log && qstrcmp(context.category, "jumpboard.db") == 0 && type == QtDebugMsg) {
+    if (message.startsWith(kPrefix)) g_log->m_statements.append(message.mid(kPrefix.size()));
     return;
   }
   if (g_previous) g_previous(type, context, message);
