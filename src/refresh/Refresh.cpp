@@ -124,8 +124,7 @@ void Refresh::SendAhead() {
   using namespace statements;
   const auto text = &Query::textOf;
   try {
-    QStringList first{Query::textOf({kCompetition}), Query::textOf({kRound}), Query::textOf({kOnTheHill}),
-                      text(judgesMarks())};
+    QStringList first{text({kCompetition}), text({kRound}), text({kOnTheHill}), text(judgesMarks())};
     for (const QString& statement : std::as_const(m_lastStatements))
       if (!first.contains(statement)) first.append(statement);
     m_db.prefetch(first);

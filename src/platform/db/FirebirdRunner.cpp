@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -151,7 +152,6 @@ QByteArray readBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC_Q
   return bytes;
 }
 
-
 // The text of a statement with each value between single quotes taken out: statements alike but for
 // their values have the same columns.
 QString shapeOf(const QString& statement) {
@@ -239,6 +239,55 @@ const char kSchemaHashSelect[] =
     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
     "JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
     "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1)";
+
+// An EXECUTE BLOCK that runs `statements` in turn, their texts unchanged: a first row with the hash of
+// the tables' definitions (JB$H), then each statement's rows, told apart by the statement's number (JB$Q).
+// Statements share the outputs: each column takes an output of its type that no other column of its
+// statement holds, and the outputs a statement leaves alone are null (a null costs nothing on the wire),
+// so a row is about as wide as the widest statement's.
+struct Block {
+  QString text;
+  std::vector<std::vector<int>> outputOf;  // by statement and column: the output it takes
+
+  static constexpr std::size_t kFirstOutput = 2;  // the block's own columns come first: JB$Q, JB$H
+  std::size_t columnOf(qsizetype statement, std::size_t column) const {
+    return kFirstOutput + std::size_t(outputOf[std::size_t(statement)][column]);
+  }
+};
+
+Block blockFor(const QStringList& statements, const std::vector<std::shared_ptr<const Layout>>& layouts) {
+  Block block;
+  QStringList types;  // of the outputs, by number
+  for (const auto& layout : layouts) {
+    std::vector<int>& outputs = block.outputOf.emplace_back();
+    for (const Column& c : layout->columns) {
+      const QString type = declaredType(c);
+      int k = 0;
+      while (k < types.size() && (types[k] != type || std::find(outputs.begin(), outputs.end(), k) != outputs.end()))
+        ++k;
+      if (k == types.size()) types.append(type);
+      outputs.push_back(k);
+    }
+  }
+
+  QString declarations = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
+  for (qsizetype k = 0; k < types.size(); ++k) declarations += QStringLiteral(", JB$%1 ").arg(k) + types[k];
+  QString body = QStringLiteral("JB$Q = -1;\r\n") + QString::fromLatin1(kSchemaHashSelect) +
+                 QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\nJB$H = NULL;\r\n");
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    const std::vector<int>& outputs = block.outputOf[std::size_t(i)];
+    body += QStringLiteral("JB$Q = %1;\r\n").arg(i);
+    for (int k = 0; k < types.size(); ++k)
+      if (std::find(outputs.begin(), outputs.end(), k) == outputs.end()) body += QStringLiteral("JB$%1 = NULL;\r\n").arg(k);
+    QStringList into;
+    for (const int k : outputs) into.append(QStringLiteral(":JB$%1").arg(k));
+    body += QStringLiteral("FOR ") + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
+            into.join(QStringLiteral(", ")) + QStringLiteral(" DO SUSPEND;\r\n");
+  }
+  block.text = QStringLiteral("EXECUTE BLOCK RETURNS (") + declarations + QStringLiteral(")\r\nAS\r\nBEGIN\r\n") +
+               body + QStringLiteral("END");
+  return block;
+}
 
 std::atomic<std::uint64_t> g_answeredFromBlocks{0};
 std::atomic<std::uint64_t> g_sentInBlocks{0};
@@ -431,54 +480,15 @@ void FirebirdRunner::prefetch(const QStringList& statements) {
   send();
 }
 
-// One EXECUTE BLOCK for `statements`: a first row with the hash of the tables' definitions, then each
-// statement's rows, told apart by the statement's number in the first column.
+// Runs `statements` in one block and keeps each one's rows for the refresh, when the block's answer
+// can be read as each statement's own.
 void FirebirdRunner::sendTogether(const QStringList& statements,
                                   const std::vector<std::shared_ptr<const Layout>>& layouts) {
-  // Statements share the block's outputs: each column takes an output of its type that no other column
-  // of its statement holds, so a row is about as wide as the widest statement's (a row carries only its
-  // own statement's values).
-  QString outputs = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
-  QString body = QStringLiteral("JB$Q = -1;\r\n") + QString::fromLatin1(kSchemaHashSelect) +
-                 QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\nJB$H = NULL;\r\n");
-  constexpr int kFirstOutput = 2;  // after JB$Q and JB$H
-  QStringList outputTypes;
-  std::vector<std::vector<int>> outputOf(std::size_t(statements.size()));  // by statement and column
-  std::vector<std::vector<bool>> uses(std::size_t(statements.size()));   // by statement and output
-  for (qsizetype i = 0; i < statements.size(); ++i) {
-    std::vector<bool>& taken = uses[std::size_t(i)];
-    taken.assign(std::size_t(outputTypes.size()), false);
-    for (const Column& c : layouts[std::size_t(i)]->columns) {
-      const QString type = declaredType(c);
-      qsizetype k = 0;
-      while (k < outputTypes.size() && (taken[std::size_t(k)] || outputTypes[k] != type)) ++k;
-      if (k == outputTypes.size()) {
-        outputTypes.append(type);
-        taken.push_back(false);
-        outputs += QStringLiteral(", JB$%1 ").arg(k) + type;
-      }
-      taken[std::size_t(k)] = true;
-      outputOf[std::size_t(i)].push_back(kFirstOutput + int(k));
-    }
-  }
-  for (qsizetype i = 0; i < statements.size(); ++i) {
-    body += QStringLiteral("JB$Q = %1;\r\n").arg(i);
-    // The outputs the statement leaves alone are null, and a null costs nothing on the wire.
-    for (qsizetype k = 0; k < outputTypes.size(); ++k)
-      if (std::size_t(k) >= uses[std::size_t(i)].size() || !uses[std::size_t(i)][std::size_t(k)])
-        body += QStringLiteral("JB$%1 = NULL;\r\n").arg(k);
-    QStringList into;
-    for (const int output : outputOf[std::size_t(i)]) into.append(QStringLiteral(":JB$%1").arg(output - kFirstOutput));
-    body += QStringLiteral("FOR ") + statements[i].trimmed() + QStringLiteral("\r\nINTO ") +
-            into.join(QStringLiteral(", ")) + QStringLiteral(" DO SUSPEND;\r\n");
-  }
-  const QString block =
-      QStringLiteral("EXECUTE BLOCK RETURNS (") + outputs + QStringLiteral(")\r\nAS\r\nBEGIN\r\n") + body + QStringLiteral("END");
-
+  const Block block = blockFor(statements, layouts);
   qCDebug(lcDb).noquote() << "sending together:" << statements.size() << "statements";
   std::shared_ptr<const Rows> rows;
   try {
-    rows = fetch(block, &m_refreshTransaction);
+    rows = fetch(block.text, &m_refreshTransaction);
   } catch (const DatabaseError& e) {
     // Each statement runs on its own when the refresh comes to it, and fails there if it fails.
     qCDebug(lcDb).noquote() << "statements sent together failed:" << e.message();
@@ -500,7 +510,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
   for (qsizetype i = 0; i < statements.size(); ++i) {
     for (std::size_t j = 0; j < layouts[i]->columns.size(); ++j) {
       const Column& want = layouts[i]->columns[j];
-      const Column& got = blockLayout.columns.at(std::size_t(outputOf[std::size_t(i)][j]));
+      const Column& got = blockLayout.columns.at(block.columnOf(i, j));
       if (got.type != want.type || got.scale != want.scale || got.length != want.length ||
           (got.subtype & 0xff) != (want.subtype & 0xff)) {
         qCInfo(lcDb).noquote() << "a block's output is not described as its column; statements are no longer sent"
@@ -532,7 +542,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
     row.assign(std::size_t(layout.rowSize), 0);
     for (std::size_t j = 0; j < layout.columns.size(); ++j) {
       const Column& to = layout.columns[j];
-      const Column& got = blockLayout.columns[std::size_t(outputOf[std::size_t(i)][j])];
+      const Column& got = blockLayout.columns[block.columnOf(i, j)];
       if (isNull(from, got)) {
         if (!to.nullable) {  // the column was NOT NULL when learned: not the same table any more
           forgetShapes("a value is null where its column was not nullable");
