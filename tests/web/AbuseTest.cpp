@@ -81,6 +81,7 @@ std::function<QByteArray()> stream(QByteArray head, QByteArray filler, qint64 to
 TEST(WebAbuse, BadClientsAreCutOffAndTheBoardKeepsTicking) {
   WebLimits limits;
   limits.maxConnections = 24;
+  limits.maxConnectionsPerAddress = limits.maxConnections;  // every client here comes from 127.0.0.1
   limits.answerWithin = 1500ms;
   limits.maxUnsentBytes = 256 * 1024;
   WebFixture f{Engine::SQLite, limits};
