@@ -76,6 +76,10 @@ int BoardServer::openConnections() const {
   return m_listener ? m_listener->openConnections() : 0;
 }
 
+int BoardServer::mostFromOneAddress() const {
+  return m_listener ? m_listener->mostFromOneAddress() : 0;
+}
+
 int BoardServer::refusedConnections() const {
   return m_listener ? m_listener->refusedConnections() : 0;
 }

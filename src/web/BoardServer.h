@@ -36,6 +36,7 @@ class BoardServer : public QAbstractHttpServer {
   void setWindowLayout(const QByteArray& json);  // what /api/layout serves
 
   int openConnections() const;
+  int mostFromOneAddress() const;
   int feedClients() const { return int(m_feed.size()); }
   int refusedConnections() const;
   int droppedClients() const { return m_dropped; }

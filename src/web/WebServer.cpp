@@ -58,8 +58,8 @@ WebServer::Counts WebServer::counts() const {
   Counts counts;
   inServerThread([&] {
     if (!m_server) return;
-    counts = {m_server->openConnections(), m_server->feedClients(), m_server->refusedConnections(),
-              m_server->droppedClients()};
+    counts = {m_server->openConnections(), m_server->mostFromOneAddress(), m_server->feedClients(),
+              m_server->refusedConnections(), m_server->droppedClients()};
   });
   return counts;
 }

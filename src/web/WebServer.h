@@ -29,8 +29,9 @@ class WebServer {
   // What the server holds now (waits for its thread to answer).
   struct Counts {
     int connections = 0;  // open, the feed's included
+    int fromOneAddress = 0;  // of those, from the address that has the most
     int feedClients = 0;
-    int refused = 0;  // connections closed at once since the start: too many open
+    int refused = 0;  // connections closed at once since the start: too many open, or from their address
     int dropped = 0;  // clients cut off since the start: they did not read
   };
   Counts counts() const;

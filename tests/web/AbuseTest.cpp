@@ -2,10 +2,15 @@
 // end, a request sent byte by byte, more idle connections than the server takes, and clients that never
 // read, an HTTP one and a feed one. The server cuts each off, never holds more connections than its
 // limit, keeps its memory bounded, and every tick of the board still reaches a well-behaved feed client.
+// And one address that floods the server with all of these, again and again: the viewers at another
+// address are still answered at once, and their feeds keep every tick.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
@@ -81,6 +86,7 @@ std::function<QByteArray()> stream(QByteArray head, QByteArray filler, qint64 to
 TEST(WebAbuse, BadClientsAreCutOffAndTheBoardKeepsTicking) {
   WebLimits limits;
   limits.maxConnections = 24;
+  limits.maxConnectionsPerAddress = limits.maxConnections;  // every client here comes from 127.0.0.1
   limits.answerWithin = 1500ms;
   limits.maxUnsentBytes = 256 * 1024;
   WebFixture f{Engine::SQLite, limits};
@@ -190,6 +196,168 @@ TEST(WebAbuse, BadClientsAreCutOffAndTheBoardKeepsTicking) {
   ASSERT_TRUE(spinUntil([&] { return std::includes(seen.begin(), seen.end(), ticks.begin(), ticks.end()); }));
   EXPECT_EQ(healthy.state(), QAbstractSocket::ConnectedState);
   EXPECT_EQ(httpGet(f.url(u"/api/board"_s)).status, 200);
+}
+
+const QByteArray kFeedHandshake =
+    "GET /api/feed HTTP/1.1\r\nHost: board\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+
+// One address that floods the server: connections that each send what they were given (perhaps nothing)
+// and connect again a moment after the server closes them, for as long as the flood lives. Only those
+// told to read anything read, and they keep the first line of what they hear.
+class Flood {
+ public:
+  Flood(quint16 port, const QHostAddress& from) : m_port(port), m_from(from) {}
+
+  void add(int count, const QByteArray& says, bool reads = false) {
+    for (int i = 0; i < count; ++i) {
+      m_connections.push_back(std::make_unique<Connection>());
+      Connection* c = m_connections.back().get();
+      c->says = says;
+      if (!reads) c->socket.setReadBufferSize(1);  // and nothing reads that byte
+      QObject::connect(&c->socket, &QTcpSocket::connected, [c] { c->socket.write(c->says); });
+      QObject::connect(&c->socket, &QTcpSocket::disconnected, [this, c] { again(c); });
+      QObject::connect(&c->socket, &QTcpSocket::errorOccurred, [this, c] { again(c); });
+      if (reads) {
+        QObject::connect(&c->socket, &QTcpSocket::readyRead, [this, c] {
+          const QByteArray heard = c->socket.readAll();
+          if (!c->heard) m_firstLines.append(heard.left(heard.indexOf('\r')));
+          c->heard = true;
+        });
+      }
+      connect(c);
+    }
+  }
+  int connects() const { return m_connects; }
+  // How many connections heard this first line.
+  qsizetype heard(const QByteArray& firstLine) const { return m_firstLines.count(firstLine); }
+
+ private:
+  struct Connection {
+    QTcpSocket socket;
+    QByteArray says;
+    bool heard = false;  // since it last connected
+    bool waiting = false;
+  };
+  void connect(Connection* c) {
+    ++m_connects;
+    c->heard = false;
+    c->socket.bind(m_from);
+    c->socket.connectToHost(QHostAddress::LocalHost, m_port);
+  }
+  void again(Connection* c) {
+    if (c->waiting) return;
+    c->waiting = true;
+    QTimer::singleShot(250ms, &c->socket, [this, c] {
+      c->waiting = false;
+      c->socket.abort();
+      connect(c);
+    });
+  }
+
+  const quint16 m_port;
+  const QHostAddress m_from;
+  std::vector<std::unique_ptr<Connection>> m_connections;
+  QByteArrayList m_firstLines;
+  int m_connects = 0;
+};
+
+// A viewer's GET of the board on a connection of its own: the status it got and how long it took.
+struct Look {
+  std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+  QNetworkReply* reply = nullptr;
+  QElapsedTimer clock;
+  qint64 ms = -1;  // until the answer, or the failure
+  int status = 0;
+};
+
+TEST(WebAbuse, OneAddressFloodingLeavesEveryOtherAddressServedAndTheBoardTicking) {
+  WebFixture f{Engine::SQLite};  // the limits as the program has them
+  const WebLimits limits;
+  meeting::individualFirstRound(f.board.schema);
+  f.start();
+  const quint16 port = f.server().port();
+
+  std::set<QString> ticks;
+  QObject::connect(&f.board.board(), &TFedit::boardChanged,
+                   [&] { ticks.insert(f.board.board().board().lastRefresh.toString(Qt::ISODateWithMs)); });
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { f.board.refresh(); });
+  std::set<QString> seen;
+  QWebSocket viewer;
+  QObject::connect(&viewer, &QWebSocket::textMessageReceived, [&](const QString& m) {
+    seen.insert(QJsonDocument::fromJson(m.toUtf8()).object().value(u"lastRefresh"_s).toString());
+  });
+  viewer.open(QUrl(u"ws://127.0.0.1:%1/api/feed"_s.arg(port)));
+  ASSERT_TRUE(spinUntil([&] { return !seen.empty(); }));
+  tick.start(100);
+
+  int fromOnePeak = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout,
+                   [&] { fromOnePeak = std::max(fromOnePeak, f.server().counts().fromOneAddress); });
+  watcher.start(50);
+
+  // The flood, from 127.0.0.2: idle connections, requests that stop after a header line, requests with
+  // a header of 20 KB, and feeds that never read.
+  Flood flood(port, QHostAddress(u"127.0.0.2"_s));
+  flood.add(20, "GET / HTTP/1.1\r\nHost: board\r\nX-Long: " + QByteArray(20 * 1024, 'a') + "\r\n\r\n", true);
+  flood.add(50, kFeedHandshake);
+  flood.add(200, {});
+  flood.add(200, "GET /api/board HTTP/1.1\r\nHost: board\r\n");
+
+  // Meanwhile a viewer at 127.0.0.1 asks for the board twice a second, each time on a new connection, and
+  // another viewer's page opens the feed.
+  std::vector<std::unique_ptr<Look>> looks;
+  auto look = [&] {
+    auto l = std::make_unique<Look>();
+    QNetworkRequest request(f.url(u"/api/board"_s));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    l->clock.start();
+    l->reply = l->network->get(request);
+    QObject::connect(l->reply, &QNetworkReply::finished, [l = l.get()] {
+      l->ms = l->clock.elapsed();
+      l->status = l->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      l->network.release()->deleteLater();  // and its connection with it
+    });
+    looks.push_back(std::move(l));
+  };
+  QTimer looking;
+  QObject::connect(&looking, &QTimer::timeout, look);
+  looking.start(500);
+  std::unique_ptr<FeedClient> late;
+  QTimer::singleShot(4s, [&] { late = std::make_unique<FeedClient>(port); });
+
+  spinUntil([] { return false; }, 8s);  // the flood goes on: longer than a header's deadline, twice over
+  looking.stop();
+  spinUntil([&] { return std::all_of(looks.begin(), looks.end(), [](const auto& l) { return l->ms >= 0; }); }, 12s);
+  tick.stop();
+  watcher.stop();
+
+  qint64 slowest = 0;
+  int answered = 0;
+  for (const auto& l : looks) {
+    slowest = std::max(slowest, l->ms);
+    if (l->status == 200) ++answered;
+  }
+  const WebServer::Counts counts = f.server().counts();
+  std::cout << "flood: " << flood.connects() << " connections from one address, " << counts.refused << " refused, "
+            << flood.heard("HTTP/1.1 431 Request Header Fields Too Large")
+            << " oversized requests answered 431; the other address's " << looks.size() << " requests: " << answered
+            << " answered 200, the slowest after " << slowest << " ms; at most " << fromOnePeak
+            << " connections from one address; " << ticks.size() << " ticks" << std::endl;
+
+  for (const auto& l : looks) {
+    EXPECT_EQ(l->status, 200);
+    EXPECT_LT(l->ms, 3000) << "answered at once, not after the flood's connections time out";
+  }
+  // The flood held its address's share, and no more.
+  EXPECT_EQ(fromOnePeak, limits.maxConnectionsPerAddress);
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(late->waitForBoards(1, 3s)) << "a page opened during the flood gets the board";
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_TRUE(spinUntil([&] { return std::includes(seen.begin(), seen.end(), ticks.begin(), ticks.end()); }));
+  EXPECT_EQ(viewer.state(), QAbstractSocket::ConnectedState);
 }
 
 }  // namespace
