@@ -1,7 +1,8 @@
 // The pages as a person sees them, in a real headless Chromium, on every engine: the whole board as the
 // window shows it (texts, shown or hidden, colours, places, the layout's switches), a database change on
-// the page within one tick, the board filling any browser window, the overlay over a coloured
-// background showing only the jumper on the hill, and both pages waiting for the board while it is gone.
+// the page within one tick, the unattended board's banner with the window's time in any zone and language,
+// the board filling any browser window, the overlay over a coloured background showing only the jumper on
+// the hill, and both pages waiting for the board while it is gone.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "Meeting.h"
 #include "support/Chromium.h"
@@ -154,31 +157,70 @@ TEST_P(PagesTest, TheTeamEventFollowsTheDatabaseWithinOneTick) {
   savePicture(tab, u"board-team"_s);
 }
 
+// The zone, as IANA names it, where the hour is `hour` when it is `utcHour` in UTC, and its offset.
+std::pair<QString, int> zoneWhereTheHourIs(int hour, int utcHour) {
+  int offset = ((hour - utcHour) % 24 + 24) % 24;  // hours east of UTC, within the zones there are
+  if (offset > 14) offset -= 24;
+  // The Etc zones count the other way: Etc/GMT-3 is three hours east.
+  return {offset == 0 ? u"Etc/GMT"_s : u"Etc/GMT%1%2"_s.arg(offset > 0 ? u"-"_s : u"+"_s).arg(std::abs(offset)),
+          offset * 3600};
+}
+
 // An unattended board's page says, as its window does, since when the database cannot be read, and keeps
-// the last figures; the banner goes with the first good refresh.
+// the last figures; the banner goes with the first good refresh. The time is the window's HH:mm:ss in the
+// browser's zone whatever the browser's language: beside a page in this machine's zone, which says what
+// the window says, pages in zones where the failure falls in a single-digit hour and at midnight, in
+// languages whose own formats write those hours otherwise ("3:04:05", "24:04:05", "12:04:05 AM").
 TEST_P(PagesTest, AnUnattendedBoardsPageSaysSinceWhenItsDatabaseCannotBeRead) {
   meeting::individualFirstRound(f.board.schema);
   f.keepRunning = true;
   f.start();
-  const Chromium::Tab tab = open("/", {1280, 800});
-  ASSERT_TRUE(pageHasTheLastRefresh(tab));
-  EXPECT_TRUE(browser().evaluate(tab, u"document.getElementById('down').hidden"_s).toBool(false));
+  struct Elsewhere {
+    int hour;
+    const char16_t* locale;
+    Chromium::Tab tab;
+    int offset = 0;
+  };
+  std::vector<Elsewhere> elsewhere{{3, u"ja-JP", open("/", {1280, 800})}, {0, u"en-US", open("/", {1280, 800})}};
+  const Chromium::Tab here = open("/", {1280, 800});  // the last, in front: the others' pictures stand still
+  const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+  for (Elsewhere& e : elsewhere) {
+    const auto [zone, offset] = zoneWhereTheHourIs(e.hour, utcHour);
+    e.offset = offset;
+    browser().emulateZone(e.tab, zone, QString::fromUtf16(e.locale));
+  }
+  for (const Chromium::Tab& tab : {here, elsewhere[0].tab, elsewhere[1].tab}) {
+    ASSERT_TRUE(pageHasTheLastRefresh(tab));
+    EXPECT_TRUE(browser().evaluate(tab, u"document.getElementById('down').hidden"_s).toBool(false));
+  }
 
   f.board.db.exec("drop table hon");
   f.board.refresh();
   ASSERT_EQ(f.board.board().board().state, BoardState::DatabaseDown);
-  ASSERT_TRUE(browser().waitFor(tab, u"!document.getElementById('down').hidden"_s, kOneTick));
-  const QString since = f.board.board().board().failingSince.toLocalTime().toString(u"HH:mm:ss"_s);
-  EXPECT_EQ(text(tab, "down"), u"データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。"_s.arg(since));
-  EXPECT_EQ(text(tab, "eName"), f.board.text("eName"));
+  const QLabel* windowBanner = f.board.board().findChild<QLabel*>(u"DatabaseDownBanner"_s);
+  ASSERT_NE(windowBanner, nullptr);
+  ASSERT_TRUE(browser().waitFor(here, u"!document.getElementById('down').hidden"_s, kOneTick));
+  EXPECT_EQ(text(here, "down"), windowBanner->text());
+  EXPECT_EQ(text(here, "eName"), f.board.text("eName"));
   EXPECT_FALSE(f.board.text("eName").isEmpty());
-  savePicture(tab, u"board-database-down"_s);
+  EXPECT_TRUE(browser().waitFor(here, u"getComputedStyle(document.getElementById('board')).opacity === '1'"_s))
+      << "faded in";
+  savePicture(here, u"board-database-down"_s);
+  const QDateTime failingSince = f.board.board().board().failingSince;
+  for (const Elsewhere& e : elsewhere) {
+    const QString since = failingSince.toOffsetFromUtc(e.offset).toString(u"HH:mm:ss"_s);
+    SCOPED_TRACE(u"%1 in %2"_s.arg(since, QString::fromUtf16(e.locale)).toStdString());
+    ASSERT_TRUE(browser().waitFor(e.tab, u"!document.getElementById('down').hidden"_s, kOneTick));
+    EXPECT_EQ(
+        text(e.tab, "down"),
+        u"データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。"_s.arg(since));
+  }
 
   f.board.db.exec("create table hon (hon varchar(4))");
   f.board.db.grantRead(u"hon"_s);
   f.board.schema.insert("hon", {{"hon", "1"}});
   f.board.refresh();
-  EXPECT_TRUE(browser().waitFor(tab, u"document.getElementById('down').hidden"_s, kOneTick));
+  EXPECT_TRUE(browser().waitFor(here, u"document.getElementById('down').hidden"_s, kOneTick));
 }
 
 TEST_P(PagesTest, TheBoardFillsAnyBrowserWindow) {
