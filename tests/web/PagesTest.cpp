@@ -2,7 +2,8 @@
 // window shows it (texts, shown or hidden, colours, places, the layout's switches), a database change on
 // the page within one tick, the unattended board's banner with the window's time in any zone and language,
 // the board filling any browser window, the overlay over a coloured background showing only the jumper on
-// the hill, and both pages waiting for the board while it is gone.
+// the hill and taking the same share of the picture at every size, and both pages waiting for the board
+// while it is gone.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -308,6 +310,76 @@ TEST_P(PagesTest, TheOverlayOfATeamEventShowsTeamAndMemberAndTheTeamsFigures) {
   const QImage shot = browser().screenshot(tab);
   EXPECT_EQ(shot.pixelColor(20, 20), QColor(38, 110, 170)) << "the background shows through";
   savePicture(tab, u"overlay-team"_s);
+}
+
+// Where the opaque part of a picture lies, as shares of its width and height; empty when all of it is clear.
+QRectF opaqueShare(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) < 128) continue;  // clear, or the third's shadow
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return QRectF(double(left) / argb.width(), double(top) / argb.height(), double(right + 1 - left) / argb.width(),
+                double(bottom + 1 - top) / argb.height());
+}
+
+// The overlay takes the same share of the picture at every size of a video mixer's canvas, and every part
+// of the lower third lies within it: round, bib, names, the jump's figures and the team's.
+TEST_P(PagesTest, TheOverlayTakesTheSameShareOfThePictureAtEverySize) {
+  meeting::teamSecondRound(f.board.schema);
+  f.start();
+  const char* const parts[] = {"round",        "bib",        "name",     "nameRoman",      "affiliation",
+                               "distanceCell", "pointsCell", "rankCell", "teamPointsCell", "teamRankCell"};
+  QRectF atFullHd;
+  for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(3840, 2160), QSize(800, 450)}) {
+    const QString name = u"%1x%2"_s.arg(size.width()).arg(size.height());
+    SCOPED_TRACE(name.toStdString());
+    const Chromium::Tab tab = open("/overlay", size);
+    ASSERT_TRUE(browser().waitFor(tab, u"document.body.dataset.shown === 'yes'"_s));
+    ASSERT_TRUE(browser().waitFor(
+        tab,
+        u"(s => s.opacity === '1' && s.transform === 'none')(getComputedStyle(document.getElementById('third')))"_s));
+    for (const char* part : parts) {
+      const QJsonObject box =
+          browser()
+              .evaluate(tab,
+                        u"(({left, top, right, bottom}) => ({left, top, right, bottom}))"
+                        "(document.getElementById('%1').getBoundingClientRect())"_s.arg(QLatin1String(part)))
+              .toObject();
+      const double left = box[u"left"_s].toDouble(), top = box[u"top"_s].toDouble();
+      const double right = box[u"right"_s].toDouble(), bottom = box[u"bottom"_s].toDouble();
+      EXPECT_LT(left, right) << part << " shows";
+      EXPECT_GE(left, -0.5) << part;
+      EXPECT_GE(top, -0.5) << part;
+      EXPECT_LE(right, size.width() + 0.5) << part;
+      EXPECT_LE(bottom, size.height() + 0.5) << part;
+    }
+
+    const QImage shot = browser().screenshot(tab);
+    ASSERT_EQ(shot.size(), size);
+    savePicture(tab, u"overlay-"_s + name);
+    const QRectF share = opaqueShare(shot);
+    ASSERT_FALSE(share.isEmpty());
+    std::cout << name.toStdString() << ": the lower third covers " << qRound(share.left() * 1000) / 10.0 << " % to "
+              << qRound(share.right() * 1000) / 10.0 << " % of the width, " << qRound(share.top() * 1000) / 10.0
+              << " % to " << qRound(share.bottom() * 1000) / 10.0 << " % of the height" << std::endl;
+    if (atFullHd.isEmpty()) {
+      atFullHd = share;
+      continue;
+    }
+    // Within a few pixels of the smallest picture.
+    constexpr double kSame = 0.005;
+    EXPECT_NEAR(share.left(), atFullHd.left(), kSame);
+    EXPECT_NEAR(share.right(), atFullHd.right(), kSame);
+    EXPECT_NEAR(share.top(), atFullHd.top(), kSame);
+    EXPECT_NEAR(share.bottom(), atFullHd.bottom(), kSame);
+  }
 }
 
 TEST_P(PagesTest, PagesWaitForTheBoardWhileItIsGoneAndComeBackByThemselves) {
