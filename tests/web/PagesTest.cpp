@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "Meeting.h"
@@ -32,10 +34,20 @@ constexpr auto kOneTick = 2000ms;
 
 class PagesTest : public ::testing::TestWithParam<Engine> {
  protected:
-  static void SetUpTestSuite() { s_browser = std::make_unique<Chromium>(); }
+  // A browser that does not start fails every test: thrown from here, it would only have them skipped.
+  static void SetUpTestSuite() {
+    try {
+      s_browser = std::make_unique<Chromium>();
+    } catch (const std::exception& e) {
+      s_noBrowser = e.what();
+    }
+  }
   static void TearDownTestSuite() { s_browser.reset(); }
+  void SetUp() override { ASSERT_TRUE(s_browser) << s_noBrowser; }
   void TearDown() override {
-    EXPECT_TRUE(browser().errors().isEmpty()) << browser().errors().join(u'\n').toStdString();
+    if (s_browser) {
+      EXPECT_TRUE(browser().errors().isEmpty()) << browser().errors().join(u'\n').toStdString();
+    }
   }
 
   static Chromium& browser() { return *s_browser; }
@@ -101,6 +113,7 @@ class PagesTest : public ::testing::TestWithParam<Engine> {
 
  private:
   static inline std::unique_ptr<Chromium> s_browser;
+  static inline std::string s_noBrowser;
   std::vector<Chromium::Tab> m_tabs;
 
  public:
