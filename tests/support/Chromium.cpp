@@ -151,6 +151,11 @@ void Chromium::close(const Tab& tab) {
   call(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), tab.target}});
 }
 
+void Chromium::emulateZone(const Tab& tab, const QString& timeZone, const QString& locale) {
+  call(QStringLiteral("Emulation.setTimezoneOverride"), {{QStringLiteral("timezoneId"), timeZone}}, tab.session);
+  call(QStringLiteral("Emulation.setLocaleOverride"), {{QStringLiteral("locale"), locale}}, tab.session);
+}
+
 QJsonValue Chromium::evaluate(const Tab& tab, const QString& expression) {
   const QJsonObject result = call(QStringLiteral("Runtime.evaluate"),
                                   {{QStringLiteral("expression"), expression},

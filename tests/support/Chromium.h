@@ -38,6 +38,9 @@ class Chromium {
   // in screenshots when not given).
   Tab open(const QUrl& url, QSize size, std::optional<QColor> background = {});
   void close(const Tab& tab);
+  // The tab's time zone (an IANA name such as "Etc/GMT-3") and language ("ja-JP") in place of the
+  // machine's, for the scripts that run from now on.
+  void emulateZone(const Tab& tab, const QString& timeZone, const QString& locale);
 
   QJsonValue evaluate(const Tab& tab, const QString& expression);  // the value, awaited if a promise
   // Polls `expression` until it is true; false when `timeout` passes first.

@@ -1,7 +1,9 @@
 // The pages as a person sees them, in a real headless Chromium, on every engine: the whole board as the
 // window shows it (texts, shown or hidden, colours, places, the layout's switches), a database change on
-// the page within one tick, the board filling any browser window, the overlay over a coloured
-// background showing only the jumper on the hill, and both pages waiting for the board while it is gone.
+// the page within one tick, the unattended board's banner with the window's time in any zone and language,
+// the board filling any browser window, the overlay over a coloured background showing only the jumper on
+// the hill and taking the same share of the picture at every size, and both pages waiting for the board
+// while it is gone.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "Meeting.h"
 #include "support/Chromium.h"
@@ -27,10 +34,20 @@ constexpr auto kOneTick = 2000ms;
 
 class PagesTest : public ::testing::TestWithParam<Engine> {
  protected:
-  static void SetUpTestSuite() { s_browser = std::make_unique<Chromium>(); }
+  // A browser that does not start fails every test: thrown from here, it would only have them skipped.
+  static void SetUpTestSuite() {
+    try {
+      s_browser = std::make_unique<Chromium>();
+    } catch (const std::exception& e) {
+      s_noBrowser = e.what();
+    }
+  }
   static void TearDownTestSuite() { s_browser.reset(); }
+  void SetUp() override { ASSERT_TRUE(s_browser) << s_noBrowser; }
   void TearDown() override {
-    EXPECT_TRUE(browser().errors().isEmpty()) << browser().errors().join(u'\n').toStdString();
+    if (s_browser) {
+      EXPECT_TRUE(browser().errors().isEmpty()) << browser().errors().join(u'\n').toStdString();
+    }
   }
 
   static Chromium& browser() { return *s_browser; }
@@ -96,6 +113,7 @@ class PagesTest : public ::testing::TestWithParam<Engine> {
 
  private:
   static inline std::unique_ptr<Chromium> s_browser;
+  static inline std::string s_noBrowser;
   std::vector<Chromium::Tab> m_tabs;
 
  public:
@@ -154,31 +172,70 @@ TEST_P(PagesTest, TheTeamEventFollowsTheDatabaseWithinOneTick) {
   savePicture(tab, u"board-team"_s);
 }
 
+// The zone, as IANA names it, where the hour is `hour` when it is `utcHour` in UTC, and its offset.
+std::pair<QString, int> zoneWhereTheHourIs(int hour, int utcHour) {
+  int offset = ((hour - utcHour) % 24 + 24) % 24;  // hours east of UTC, within the zones there are
+  if (offset > 14) offset -= 24;
+  // The Etc zones count the other way: Etc/GMT-3 is three hours east.
+  return {offset == 0 ? u"Etc/GMT"_s : u"Etc/GMT%1%2"_s.arg(offset > 0 ? u"-"_s : u"+"_s).arg(std::abs(offset)),
+          offset * 3600};
+}
+
 // An unattended board's page says, as its window does, since when the database cannot be read, and keeps
-// the last figures; the banner goes with the first good refresh.
+// the last figures; the banner goes with the first good refresh. The time is the window's HH:mm:ss in the
+// browser's zone whatever the browser's language: beside a page in this machine's zone, which says what
+// the window says, pages in zones where the failure falls in a single-digit hour and at midnight, in
+// languages whose own formats write those hours otherwise ("3:04:05", "24:04:05", "12:04:05 AM").
 TEST_P(PagesTest, AnUnattendedBoardsPageSaysSinceWhenItsDatabaseCannotBeRead) {
   meeting::individualFirstRound(f.board.schema);
   f.keepRunning = true;
   f.start();
-  const Chromium::Tab tab = open("/", {1280, 800});
-  ASSERT_TRUE(pageHasTheLastRefresh(tab));
-  EXPECT_TRUE(browser().evaluate(tab, u"document.getElementById('down').hidden"_s).toBool(false));
+  struct Elsewhere {
+    int hour;
+    const char16_t* locale;
+    Chromium::Tab tab;
+    int offset = 0;
+  };
+  std::vector<Elsewhere> elsewhere{{3, u"ja-JP", open("/", {1280, 800})}, {0, u"en-US", open("/", {1280, 800})}};
+  const Chromium::Tab here = open("/", {1280, 800});  // the last, in front: the others' pictures stand still
+  const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+  for (Elsewhere& e : elsewhere) {
+    const auto [zone, offset] = zoneWhereTheHourIs(e.hour, utcHour);
+    e.offset = offset;
+    browser().emulateZone(e.tab, zone, QString::fromUtf16(e.locale));
+  }
+  for (const Chromium::Tab& tab : {here, elsewhere[0].tab, elsewhere[1].tab}) {
+    ASSERT_TRUE(pageHasTheLastRefresh(tab));
+    EXPECT_TRUE(browser().evaluate(tab, u"document.getElementById('down').hidden"_s).toBool(false));
+  }
 
   f.board.db.exec("drop table hon");
   f.board.refresh();
   ASSERT_EQ(f.board.board().board().state, BoardState::DatabaseDown);
-  ASSERT_TRUE(browser().waitFor(tab, u"!document.getElementById('down').hidden"_s, kOneTick));
-  const QString since = f.board.board().board().failingSince.toLocalTime().toString(u"HH:mm:ss"_s);
-  EXPECT_EQ(text(tab, "down"), u"データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。"_s.arg(since));
-  EXPECT_EQ(text(tab, "eName"), f.board.text("eName"));
+  const QLabel* windowBanner = f.board.board().findChild<QLabel*>(u"DatabaseDownBanner"_s);
+  ASSERT_NE(windowBanner, nullptr);
+  ASSERT_TRUE(browser().waitFor(here, u"!document.getElementById('down').hidden"_s, kOneTick));
+  EXPECT_EQ(text(here, "down"), windowBanner->text());
+  EXPECT_EQ(text(here, "eName"), f.board.text("eName"));
   EXPECT_FALSE(f.board.text("eName").isEmpty());
-  savePicture(tab, u"board-database-down"_s);
+  EXPECT_TRUE(browser().waitFor(here, u"getComputedStyle(document.getElementById('board')).opacity === '1'"_s))
+      << "faded in";
+  savePicture(here, u"board-database-down"_s);
+  const QDateTime failingSince = f.board.board().board().failingSince;
+  for (const Elsewhere& e : elsewhere) {
+    const QString since = failingSince.toOffsetFromUtc(e.offset).toString(u"HH:mm:ss"_s);
+    SCOPED_TRACE(u"%1 in %2"_s.arg(since, QString::fromUtf16(e.locale)).toStdString());
+    ASSERT_TRUE(browser().waitFor(e.tab, u"!document.getElementById('down').hidden"_s, kOneTick));
+    EXPECT_EQ(
+        text(e.tab, "down"),
+        u"データベースを読めません（%1 から）。\n表示は最後に読めた内容です。再接続を続けています。"_s.arg(since));
+  }
 
   f.board.db.exec("create table hon (hon varchar(4))");
   f.board.db.grantRead(u"hon"_s);
   f.board.schema.insert("hon", {{"hon", "1"}});
   f.board.refresh();
-  EXPECT_TRUE(browser().waitFor(tab, u"document.getElementById('down').hidden"_s, kOneTick));
+  EXPECT_TRUE(browser().waitFor(here, u"document.getElementById('down').hidden"_s, kOneTick));
 }
 
 TEST_P(PagesTest, TheBoardFillsAnyBrowserWindow) {
@@ -266,6 +323,76 @@ TEST_P(PagesTest, TheOverlayOfATeamEventShowsTeamAndMemberAndTheTeamsFigures) {
   const QImage shot = browser().screenshot(tab);
   EXPECT_EQ(shot.pixelColor(20, 20), QColor(38, 110, 170)) << "the background shows through";
   savePicture(tab, u"overlay-team"_s);
+}
+
+// Where the opaque part of a picture lies, as shares of its width and height; empty when all of it is clear.
+QRectF opaqueShare(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) < 128) continue;  // clear, or the third's shadow
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return QRectF(double(left) / argb.width(), double(top) / argb.height(), double(right + 1 - left) / argb.width(),
+                double(bottom + 1 - top) / argb.height());
+}
+
+// The overlay takes the same share of the picture at every size of a video mixer's canvas, and every part
+// of the lower third lies within it: round, bib, names, the jump's figures and the team's.
+TEST_P(PagesTest, TheOverlayTakesTheSameShareOfThePictureAtEverySize) {
+  meeting::teamSecondRound(f.board.schema);
+  f.start();
+  const char* const parts[] = {"round",        "bib",        "name",     "nameRoman",      "affiliation",
+                               "distanceCell", "pointsCell", "rankCell", "teamPointsCell", "teamRankCell"};
+  QRectF atFullHd;
+  for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(3840, 2160), QSize(800, 450)}) {
+    const QString name = u"%1x%2"_s.arg(size.width()).arg(size.height());
+    SCOPED_TRACE(name.toStdString());
+    const Chromium::Tab tab = open("/overlay", size);
+    ASSERT_TRUE(browser().waitFor(tab, u"document.body.dataset.shown === 'yes'"_s));
+    ASSERT_TRUE(browser().waitFor(
+        tab,
+        u"(s => s.opacity === '1' && s.transform === 'none')(getComputedStyle(document.getElementById('third')))"_s));
+    for (const char* part : parts) {
+      const QJsonObject box =
+          browser()
+              .evaluate(tab,
+                        u"(({left, top, right, bottom}) => ({left, top, right, bottom}))"
+                        "(document.getElementById('%1').getBoundingClientRect())"_s.arg(QLatin1String(part)))
+              .toObject();
+      const double left = box[u"left"_s].toDouble(), top = box[u"top"_s].toDouble();
+      const double right = box[u"right"_s].toDouble(), bottom = box[u"bottom"_s].toDouble();
+      EXPECT_LT(left, right) << part << " shows";
+      EXPECT_GE(left, -0.5) << part;
+      EXPECT_GE(top, -0.5) << part;
+      EXPECT_LE(right, size.width() + 0.5) << part;
+      EXPECT_LE(bottom, size.height() + 0.5) << part;
+    }
+
+    const QImage shot = browser().screenshot(tab);
+    ASSERT_EQ(shot.size(), size);
+    savePicture(tab, u"overlay-"_s + name);
+    const QRectF share = opaqueShare(shot);
+    ASSERT_FALSE(share.isEmpty());
+    std::cout << name.toStdString() << ": the lower third covers " << qRound(share.left() * 1000) / 10.0 << " % to "
+              << qRound(share.right() * 1000) / 10.0 << " % of the width, " << qRound(share.top() * 1000) / 10.0
+              << " % to " << qRound(share.bottom() * 1000) / 10.0 << " % of the height" << std::endl;
+    if (atFullHd.isEmpty()) {
+      atFullHd = share;
+      continue;
+    }
+    // Within a few pixels of the smallest picture.
+    constexpr double kSame = 0.005;
+    EXPECT_NEAR(share.left(), atFullHd.left(), kSame);
+    EXPECT_NEAR(share.right(), atFullHd.right(), kSame);
+    EXPECT_NEAR(share.top(), atFullHd.top(), kSame);
+    EXPECT_NEAR(share.bottom(), atFullHd.bottom(), kSame);
+  }
 }
 
 TEST_P(PagesTest, PagesWaitForTheBoardWhileItIsGoneAndComeBackByThemselves) {

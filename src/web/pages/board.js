@@ -49,7 +49,10 @@
     const down = document.getElementById('down');
     down.hidden = board.state !== 'database-down' || !board.failingSince;
     if (down.hidden) return;
-    const since = new Date(board.failingSince).toLocaleTimeString('ja-JP', {hour12: false});
+    // The window's HH:mm:ss in local time, whatever the browser's language: a locale's own format may
+    // drop the hour's leading zero or write midnight as 24.
+    const t = new Date(board.failingSince);
+    const since = [t.getHours(), t.getMinutes(), t.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
     down.textContent = `データベースを読めません（${since} から）。\n表示は最後に読めた内容です。再接続を続けています。`;
   }
 

@@ -4,6 +4,18 @@
 'use strict';
 
 (function () {
+  // The stage as large as the page allows, across its middle and on its bottom edge: at 1280 x 720 or
+  // 3840 x 2160 the third takes the share of the picture it takes at 1920 x 1080.
+  const stage = document.getElementById('stage');
+  function fit() {
+    const scale = Math.min(innerWidth / 1920, innerHeight / 1080);
+    const left = (innerWidth - 1920 * scale) / 2;
+    const top = innerHeight - 1080 * scale;
+    stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+  }
+  addEventListener('resize', fit);
+  fit();
+
   function set(id, text) {
     document.getElementById(id).textContent = text;
     const cell = document.getElementById(id + 'Cell');
