@@ -123,7 +123,7 @@ TEST_F(ScaledBoard, TheSelectionPanelAndTheButtonsWorkUnderTheMouse) {
 
   clickOnScreen(f.control("CuteButton1"));  // 確認
   EXPECT_FALSE(f.visible("Panel5"));
-  EXPECT_EQ(f.text("eName"), u"葛西 紀明"_s);
+  EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
 
   clickOnScreen(f.control("Button4"));  // 閉じる: the board closes, and the view with it
   EXPECT_TRUE(f.closed());
