@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,7 +21,8 @@
 #include "app/ScaledView.h"
 #include "platform/settings/SettingsPaths.h"
 #include "support/BoardFixture.h"
-#include "support/SampleMeeting.h"
+#include "support/FigureFit.h"
+#include "support/WidestMeeting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,18 +116,21 @@ TEST(BigScreen, FullScreenOnTheSecondOfTwoScreensScaledAndWorkingUnderTheMouse) 
     return pictures + u"/bigscreen-"_s + QString::fromUtf8(name) + u".png"_s;
   };
 
-  // The expected picture: the same board, scaled to the second screen's size, here.
+  // The expected picture: the same board, scaled to the second screen's size, here. Every figure holds the
+  // widest text it can.
   BoardFixture expected{Engine::SQLite};
-  sampleMeeting(expected.schema, true);
+  widestMeeting(expected.schema, true);
   expected.create();
   ScaledView view(&expected.board());
   view.resize(kScreen1);
   view.show();
   expected.board().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  const auto onScreen = [&](const char* control) {
+  // Where a part of a control (by default the whole of it) lies on the screen.
+  const auto onScreen = [&](const char* control, QRect part = {}) {
     QWidget* w = expected.control(control);
-    const QRectF inBoard(w->mapTo(&expected.board(), QPoint(0, 0)), w->size());
+    if (part.isNull()) part = w->rect();
+    const QRectF inBoard(w->mapTo(&expected.board(), part.topLeft()), part.size());
     return view.viewportTransform().mapRect(view.proxy()->mapRectToScene(inBoard));
   };
   const QPointF confirm = onScreen("CuteButton1").center();
@@ -165,6 +170,14 @@ TEST(BigScreen, FullScreenOnTheSecondOfTwoScreensScaledAndWorkingUnderTheMouse) 
     const QRectF r = onScreen(control);
     const QPointF inside(r.left() + 5, r.center().y());
     EXPECT_EQ(at(shown, inside), at(board, inside)) << control;
+  }
+  // No figure is cut: each one's ink keeps clear of its field's edge, as the board lays the text out.
+  for (const WidestFigure& figure : widestFigures(true)) {
+    const auto* edit = qobject_cast<QLineEdit*>(expected.control(figure.field));
+    ASSERT_NE(edit, nullptr) << figure.field;
+    ASSERT_EQ(edit->text(), QString::fromUtf8(figure.text)) << figure.field;
+    EXPECT_GE(inkGap(shown, onScreen(figure.field, textArea(edit)).toRect()), 2 * view.scale() - 1)
+        << figure.field << ": \"" << figure.text << "\" is cut";
   }
 
   // Nothing on the first screen: its root window stays black.

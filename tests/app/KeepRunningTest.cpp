@@ -20,7 +20,7 @@ namespace {
 void competition(CompetitionSchema& s) {
   s.setOnly("hon", {{"hon", "1"}});
   s.setOnly("newzek", {{"tcode", "T1"}, {"tstno", ""}, {"nzek", "12"}, {"sumi", ""}});
-  s.insert("race", {{"tcode", "T1"}, {"zek", "12"}, {"name", "葛西 紀明"}, {"class1", "A"}, {"h1t", "55.0"},
+  s.insert("race", {{"tcode", "T1"}, {"zek", "12"}, {"name", "鷹見 遥斗"}, {"class1", "A"}, {"h1t", "55.0"},
                     {"totalp1", "138.0"}, {"st1", 1}});
 }
 
@@ -43,7 +43,7 @@ bool bannerShown(BoardFixture& f) {
 
 // What the board must still show while its database cannot be read: the last figures it read.
 void expectLastFigures(BoardFixture& f) {
-  EXPECT_EQ(f.text("eName"), u"葛西 紀明"_s);
+  EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
   EXPECT_EQ(f.text("eTotal1"), u"138.0"_s);
   EXPECT_EQ(f.text("Erank1"), u"1"_s);
   EXPECT_EQ(f.text("lHon"), u"１本目"_s);
@@ -149,14 +149,14 @@ TEST_P(KeepRunningServer, TheBoardRecoversWhenTheServerIsBack) {
   server().restart();
   f.db.reopen();
   // The next jumper came while the board could not read.
-  f.schema.insert("race", {{"tcode", "T1"}, {"zek", "14"}, {"name", "伊東 大貴"}, {"class1", "A"}, {"h1t", "54.0"},
+  f.schema.insert("race", {{"tcode", "T1"}, {"zek", "14"}, {"name", "白峰 航大"}, {"class1", "A"}, {"h1t", "54.0"},
                            {"totalp1", "141.0"}, {"st1", 2}});
   f.schema.update("newzek", {{"nzek", "14"}});
   f.refresh();
   EXPECT_TRUE(f.dialogs.shown.empty());
   EXPECT_FALSE(bannerShown(f));
   EXPECT_EQ(f.board().board().state, BoardState::Running);
-  EXPECT_EQ(f.text("eName"), u"伊東 大貴"_s);
+  EXPECT_EQ(f.text("eName"), u"白峰 航大"_s);
   EXPECT_EQ(f.text("eTotal1"), u"141.0"_s);
   EXPECT_EQ(f.text("Erank1"), u"1"_s);
 }

@@ -110,7 +110,9 @@ const Control kControls[] = {
     {"Label41", "Panel2", "QLabel", 96, 80, 80, 19, "現在順位", false, kNo, NoColour},
     {"etmp1", "Panel2", "TREdit", 192, 48, 80, 27, "", true, kNo, Yellow},
     {"etmp2", "Panel2", "TREdit", 280, 48, 80, 27, "", true, kNo, Green},
-    {"etmpt", "Panel2", "TREdit", 392, 48, 65, 27, "", true, kNo, Yellow},
+    // Wide enough for a team total over 1000 ("1099.9") in the Japanese Gothic the board ships with; its right
+    // edge stays in line with the rank below.
+    {"etmpt", "Panel2", "TREdit", 382, 48, 75, 27, "", true, kNo, Yellow},
     {"etms1", "Panel2", "TREdit", 192, 78, 80, 27, "", true, kNo, Yellow},
     {"etms2", "Panel2", "TREdit", 280, 78, 80, 27, "", true, kNo, Green},
     {"etmst", "Panel2", "TREdit", 393, 78, 64, 27, "", true, kNo, Yellow},

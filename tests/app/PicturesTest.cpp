@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include "platform/ui/Looks.h"
 #include "support/BoardFixture.h"
+#include "support/FigureFit.h"
+#include "support/QtPrinters.h"
 #include "support/SampleMeeting.h"
+#include "support/WidestMeeting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +68,43 @@ TEST(PicturesOfAnUnattendedBoard, TheBannerLiesOverTheBoardAndTheFiguresStay) {
   ASSERT_TRUE(QDir().mkpath(dir));
   ASSERT_TRUE(image.save(dir + u"/board-database-down.png"_s));
 }
+
+// Every figure field shows the widest text it can hold whole: Qt's layout of the field leaves the text
+// room enough, and the picture holds as much of the text's ink as a field wide enough would.
+class WidestFigures : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WidestFigures, ShowWholeInEveryField) {
+  const bool team = GetParam();
+  BoardFixture f{Engine::SQLite};
+  widestMeeting(f.schema, team);
+  f.start();
+  f.click("CuteButton1");
+  ASSERT_EQ(f.refresh(), 0);
+
+  const QImage image = f.board().grab().toImage();
+  for (const WidestFigure& figure : widestFigures(team)) {
+    const auto* edit = qobject_cast<QLineEdit*>(f.control(figure.field));
+    ASSERT_NE(edit, nullptr) << figure.field;
+    ASSERT_EQ(edit->text(), QString::fromUtf8(figure.text)) << figure.field;
+    ASSERT_TRUE(f.visible(figure.field)) << figure.field;
+    const int room = textRoom(edit).width();
+    const int width = textWidth(edit, edit->text());
+    EXPECT_LE(width, room) << figure.field << ": \"" << figure.text << "\" takes " << width << " px, the field has "
+                           << room;
+    const QRect area = textArea(edit);
+    const QRect onBoard(edit->mapTo(&f.board(), area.topLeft()), area.size());
+    EXPECT_EQ(inkedColumns(image, onBoard), inkedColumnsWhole(edit))
+        << figure.field << ": \"" << figure.text << "\" is cut in the picture";
+  }
+
+  const QString dir = QStringLiteral(JUMPBOARD_PICTURES_DIR);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString file = dir + (team ? u"/board-widest-team.png"_s : u"/board-widest-individual.png"_s);
+  ASSERT_TRUE(image.save(file)) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WidestFigures, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Team" : "Individual"; });
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PicturesTest, ::testing::Values(false, true),
                          [](const auto& param) { return param.param ? "Team" : "Individual"; });

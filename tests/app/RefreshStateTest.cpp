@@ -92,7 +92,7 @@ TEST_P(RefreshStateTest, NoRoundEmptiesTheResultsAndKeepsTeamAndNext) {
   c.fill(kClearedFields, u"99"_s);
   c.fill(kTeamFields, u"88"_s);
   c.fill(kNextFields, u"77"_s);
-  c.fill({"Enamek", "Enamee"}, u"カサイ"_s);
+  c.fill({"Enamek", "Enamee"}, u"タカミ"_s);
   c.f.schema.clear("hon");
 
   EXPECT_EQ(c.f.refresh(), -1);
@@ -111,7 +111,7 @@ TEST_P(RefreshStateTest, PreparingEmptiesResultsTeamFiguresAndNames) {
   c.fill(kClearedFields, u"99"_s);
   c.fill(kTeamFields, u"88"_s);
   c.fill(kNextFields, u"77"_s);
-  c.fill({"Enamek", "Enamee"}, u"カサイ"_s);
+  c.fill({"Enamek", "Enamee"}, u"タカミ"_s);
 
   EXPECT_EQ(c.f.refresh(), 0);
   EXPECT_EQ(c.f.text("lHon"), u"準備中"_s);

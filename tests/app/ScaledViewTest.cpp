@@ -10,6 +10,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -19,7 +20,9 @@
 #include "platform/ui/Looks.h"
 #include "platform/ui/RadioGroup.h"
 #include "support/BoardFixture.h"
+#include "support/FigureFit.h"
 #include "support/SampleMeeting.h"
+#include "support/WidestMeeting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,9 @@ class ScaledBoard : public ::testing::Test {
   // The board as main starts it for a big screen: the view first, then the board's own start-up.
   void start(QSize size, bool team = false) {
     sampleMeeting(f.schema, team, "1", "");
+    show(size);
+  }
+  void show(QSize size) {
     f.create();
     view = std::make_unique<ScaledView>(&f.board());
     view->resize(size);
@@ -117,7 +123,7 @@ TEST_F(ScaledBoard, TheSelectionPanelAndTheButtonsWorkUnderTheMouse) {
 
   clickOnScreen(f.control("CuteButton1"));  // 確認
   EXPECT_FALSE(f.visible("Panel5"));
-  EXPECT_EQ(f.text("eName"), u"葛西 紀明"_s);
+  EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
 
   clickOnScreen(f.control("Button4"));  // 閉じる: the board closes, and the view with it
   EXPECT_TRUE(f.closed());
@@ -156,6 +162,35 @@ TEST_F(ScaledBoard, IsPaintedAtTheScaleNotStretched) {
   const QRect total = onScreen(f.control("eTotal1")).toRect();
   EXPECT_EQ(total.topLeft(), (f.control("eTotal1")->mapTo(&f.board(), QPoint(0, 0))) * 2);
   EXPECT_EQ(QColor(image.pixel(total.left() + 6, total.center().y())), background(f.control("eTotal1")));
+}
+
+// Scaled up, every figure still shows its widest text whole, clear of the field's edge.
+TEST_F(ScaledBoard, TheWidestFiguresShowWhole) {
+  show({1920, 1080});
+  f.click("CuteButton1");
+  for (const bool team : {false, true}) {
+    SCOPED_TRACE(team ? "team" : "individual");
+    f.schema.clear("race");
+    f.schema.clear("dantai");
+    widestMeeting(f.schema, team);
+    ASSERT_EQ(f.refresh(), 0);
+    ASSERT_GT(view->scale(), 1.8);
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    for (const WidestFigure& figure : widestFigures(team)) {
+      const auto* edit = qobject_cast<QLineEdit*>(f.control(figure.field));
+      ASSERT_NE(edit, nullptr) << figure.field;
+      ASSERT_EQ(edit->text(), QString::fromUtf8(figure.text)) << figure.field;
+      const QRect area = textArea(edit);
+      const QRect shown = view->viewportTransform()
+                              .mapRect(view->proxy()->mapRectToScene(
+                                  QRectF(edit->mapTo(&f.board(), area.topLeft()), QSizeF(area.size()))))
+                              .toRect();
+      // Laid out unscaled, the text starts 2 px or more inside its area; drawn at the scale, its ink must keep
+      // as clear of the edge. A text too wide is scrolled, and its ink runs into the edge.
+      EXPECT_GE(inkGap(image, shown), 2 * view->scale() - 1) << figure.field << ": \"" << figure.text << "\" is cut";
+    }
+  }
 }
 
 TEST_F(ScaledBoard, FullScreenFillsTheChosenScreenAndF11Leaves) {

@@ -60,7 +60,7 @@ TEST_P(StopSignal, ClosesTheBoardAsItsCloseButtonDoes) {
   CompetitionSchema schema{db};
   schema.setOnly("hon", {{"hon", "1"}});
   schema.setOnly("newzek", {{"tcode", "T1"}, {"tstno", ""}, {"nzek", "12"}, {"sumi", ""}});
-  schema.insert("race", {{"tcode", "T1"}, {"zek", "12"}, {"name", "葛西 紀明"}, {"class1", "A"}, {"totalp1", "138.0"}});
+  schema.insert("race", {{"tcode", "T1"}, {"zek", "12"}, {"name", "鷹見 遥斗"}, {"class1", "A"}, {"totalp1", "138.0"}});
 
   // The MySQL profile where the engine is MariaDB, the InterBase local profile elsewhere.
   const bool mySql = engine == Engine::MariaDb;
@@ -70,7 +70,7 @@ TEST_P(StopSignal, ClosesTheBoardAsItsCloseButtonDoes) {
   db.writeDbLayerIni(DbLayerMap{!mySql, false, mySql, false}, config.dbLayer());
 
   BoardProcess board(boardEnvironment(config.home.path()));
-  ASSERT_TRUE(board.waitForLog(u"refreshed: state=running round=1 bib=12 name=葛西 紀明"_s))
+  ASSERT_TRUE(board.waitForLog(u"refreshed: state=running round=1 bib=12 name=鷹見 遥斗"_s))
       << board.log().toStdString();
   board.signal(number);
   ASSERT_TRUE(board.waitForEnd()) << signalName(number) << " did not end the board:\n" << board.log().toStdString();

@@ -21,7 +21,7 @@ class JapaneseText : public RefreshFixture<Param> {
             {"st1", st1},
             {"name", QString::fromUtf8(name)},
             {"namek", QString::fromUtf8(namek)},
-            {"namee", "KASAI Noriaki"},
+            {"namee", "TAKAMI Haruto"},
             {"syozoku", QString::fromUtf8(syozoku)},
             {"totalp1", "135.5"}});
   }
@@ -30,22 +30,22 @@ class JapaneseText : public RefreshFixture<Param> {
 TEST_P(JapaneseText, NamesAndAffiliationsShowAsStored) {
   round("1");
   onHill(u"12"_s);
-  entrant("12", 1, "葛西 紀明", "カサイ ノリアキ", "雪印メグミルク");
-  entrant("13", 2, "伊東 大貴", "イトウ ダイキ", "北海道・札幌");
+  entrant("12", 1, "鷹見 遥斗", "タカミ ハルト", "雪峰ミルク工房");
+  entrant("13", 2, "白峰 航大", "シラミネ コウダイ", "北海道・札幌");
   show();
 
-  EXPECT_EQ(text("eName"), u"葛西 紀明"_s);
-  EXPECT_EQ(text("Enamek"), u"カサイ ノリアキ"_s);
-  EXPECT_EQ(text("eSyoz"), u"雪印メグミルク"_s);
-  EXPECT_EQ(text("Enamenx"), u"伊東 大貴"_s);
-  EXPECT_EQ(text("Enameknx"), u"イトウ ダイキ"_s);
+  EXPECT_EQ(text("eName"), u"鷹見 遥斗"_s);
+  EXPECT_EQ(text("Enamek"), u"タカミ ハルト"_s);
+  EXPECT_EQ(text("eSyoz"), u"雪峰ミルク工房"_s);
+  EXPECT_EQ(text("Enamenx"), u"白峰 航大"_s);
+  EXPECT_EQ(text("Enameknx"), u"シラミネ コウダイ"_s);
   EXPECT_EQ(text("Esyoznx"), u"北海道・札幌"_s);
   EXPECT_TRUE(noDialog());
 }
 
-// The tables really hold the character set under test: "葛西 紀明" is 13 bytes in UTF-8, 9 in Shift-JIS.
+// The tables really hold the character set under test: "鷹見 遥斗" is 13 bytes in UTF-8, 9 in Shift-JIS.
 TEST_P(JapaneseText, TheTableStoresItsOwnCharacterSet) {
-  jumper({{"zek", "12"}, {"name", u"葛西 紀明"_s}});
+  jumper({{"zek", "12"}, {"name", u"鷹見 遥斗"_s}});
   Database db;
   board().db.configure(db);
   Query q{db};
@@ -56,13 +56,13 @@ TEST_P(JapaneseText, TheTableStoresItsOwnCharacterSet) {
 }
 
 // Every katakana of a name arrives whole: MariaDB Connector/ODBC 3.1 reports 4 bytes for the three
-// characters of "ホーム", and a reader that trusts that length shows "土屋ホー".
+// characters of "ホーム", and a reader that trusts that length shows "雲海ホー".
 TEST_P(JapaneseText, EveryKatakanaArrivesWhole) {
   round("1");
   onHill(u"12"_s);
-  entrant("12", 1, "葛西 紀明", "カサイ ノリアキ", "土屋ホーム");
+  entrant("12", 1, "鷹見 遥斗", "タカミ ハルト", "雲海ホーム");
   show();
-  EXPECT_EQ(text("eSyoz"), u"土屋ホーム"_s);
+  EXPECT_EQ(text("eSyoz"), u"雲海ホーム"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(

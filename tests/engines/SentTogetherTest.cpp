@@ -123,7 +123,7 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
   const auto [togetherNext, textsNext, sentNext] = refresh();
   EXPECT_EQ(togetherNext, textsNext);
   const Texts blocks = textsOf(f);
-  EXPECT_EQ(blocks[std::size_t(Control::eName)], u"伊東 大貴"_s);
+  EXPECT_EQ(blocks[std::size_t(Control::eName)], u"白峰 航大"_s);
 
   // A new connection runs each statement on its own again.
   f.board().database().disconnect();
@@ -159,19 +159,19 @@ TEST_P(SentTogetherChanges, ATableChangedUnderTheBoardIsReadAnew) {
   sampleMeeting(f.schema, false);
   f.start();
   ASSERT_GT(refresh(), 0);
-  ASSERT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
+  ASSERT_EQ(f.text("Enamek"), u"タカミ ハルト"_s);
 
   f.db.exec("alter table race alter column namee position 3");  // before namek
   refresh();
-  EXPECT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
-  EXPECT_EQ(f.text("Enamee"), u"KASAI Noriaki"_s);
-  EXPECT_EQ(f.text("Enamenx"), u"伊東 大貴"_s);
-  EXPECT_EQ(f.text("Enameenx"), u"ITO Daiki"_s);
+  EXPECT_EQ(f.text("Enamek"), u"タカミ ハルト"_s);
+  EXPECT_EQ(f.text("Enamee"), u"TAKAMI Haruto"_s);
+  EXPECT_EQ(f.text("Enamenx"), u"白峰 航大"_s);
+  EXPECT_EQ(f.text("Enameenx"), u"SHIRAMINE Kodai"_s);
   EXPECT_TRUE(f.dialogs.shown.empty());
 
   EXPECT_GT(refresh(), 0) << "and the next refresh sends its statements together again";
-  EXPECT_EQ(f.text("Enamek"), u"カサイ ノリアキ"_s);
-  EXPECT_EQ(f.text("Enamee"), u"KASAI Noriaki"_s);
+  EXPECT_EQ(f.text("Enamek"), u"タカミ ハルト"_s);
+  EXPECT_EQ(f.text("Enamee"), u"TAKAMI Haruto"_s);
 }
 
 // A block that fails takes nothing with it: its statements run on their own, and the one that fails
@@ -220,7 +220,7 @@ TEST(SentTogetherEmbedded, EachStatementRunsOnItsOwn) {
   f.refresh();
   f.refresh();
   EXPECT_EQ(FirebirdRunner::answeredFromBlocks(), before);
-  EXPECT_EQ(f.text("eName"), u"葛西 紀明"_s);
+  EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // clang-format off
 Row bib12() {
   return {{"zek", "12"}, {"code", "C-0012"}, {"name", "山田 太郎"}, {"namek", "ヤマダ タロウ"}, {"namee", "YAMADA Taro"},
-          {"syozoku", "O'Neill スキー部"}, {"class1", "A"},
+          {"syozoku", "L'Alpe スキー部"}, {"class1", "A"},
           {"speed1", "88.1"}, {"dist1", "101.5"}, {"distp1", "63.0"}, {"h1t", "54.5"}, {"totalp1", "117.5"},
           {"speed2", "88.4"}, {"dist2", "98.0"},  {"distp2", "56.0"}, {"h2t", "53.5"}, {"totalp2", "109.5"},
           {"totalpt", "227.0"},
@@ -47,7 +47,7 @@ TEST_P(Rounds, IdentityOfTheCompetitorOnTheHill) {
   EXPECT_EQ(text("eName"), u"山田 太郎"_s);
   EXPECT_EQ(text("Enamek"), u"ヤマダ タロウ"_s);
   EXPECT_EQ(text("Enamee"), u"YAMADA Taro"_s);
-  EXPECT_EQ(text("eSyoz"), u"O'Neill スキー部"_s);
+  EXPECT_EQ(text("eSyoz"), u"L'Alpe スキー部"_s);
   EXPECT_TRUE(noDialog());
 }
 

@@ -4,7 +4,7 @@
 // regard to case, the same cursor as the database's queries (locate keeps the current row when nothing
 // matches; next stays on the last row and then reports the end).
 //
-//   RowTable race{{"zek", "name", "tno"}, {{"12", "山田", "3"}, {"14", "伊東", "4"}}};
+//   RowTable race{{"zek", "name", "tno"}, {{"12", "山田", "3"}, {"14", "白峰", "4"}}};
 //   RowTable nothing{{"zek"}, {}};      // an empty result: every column reads ""
 
 #include <QString>

@@ -53,7 +53,7 @@ TEST_F(ServerTest, EveryPageAndItsFilesWithTheirTypes) {
 
 TEST_F(ServerTest, TheBoardAsJsonIsTheLastPublished) {
   EXPECT_EQ(httpJson(url("/api/board")), boardJson(Board())) << "before anything is published: the stored layout";
-  const Board b = boardWith(u"葛西 紀明"_s);
+  const Board b = boardWith(u"鷹見 遥斗"_s);
   server.publish(b);
   spinUntil([&] { return httpJson(url("/api/board")) == boardJson(b); });
   const HttpAnswer a = httpGet(url("/api/board"));
@@ -81,7 +81,7 @@ TEST_F(ServerTest, HeadAnswersAsGetWithoutTheBody) {
 }
 
 TEST_F(ServerTest, EveryOtherMethodIsRefusedAndChangesNothing) {
-  const Board b = boardWith(u"原田 雅彦"_s);
+  const Board b = boardWith(u"北原 拓真"_s);
   server.publish(b);
   spinUntil([&] { return httpJson(url("/api/board")) == boardJson(b); });
   for (const char* method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS", "CONNECT", "TRACE", "BREW"}) {

@@ -8,7 +8,7 @@
 // that can stand on any row. A driver without such a cursor or row count has its rows read whole.
 //
 // Values are read as UTF-16 text whatever the connection's character set. MariaDB Connector/ODBC 3.1
-// reports too short a length for some wide texts ("土屋ホーム" comes with a length of 4 characters though
+// reports too short a length for some wide texts ("雲海ホーム" comes with a length of 4 characters though
 // all 5 are in the buffer, terminator included), which made QODBC cut them: here the terminator the
 // driver writes decides.
 class OdbcRunner final : public StatementRunner {

@@ -119,11 +119,11 @@ TEST_P(DbQuery, IntegersAndCountsReadAsPlainDecimals) {
 
 TEST_P(DbQuery, JapaneseTextRoundTrips) {
   const QString name = s("ジャンプ　太郎（ｶﾅ）");
-  schema.insert("race", {{"tcode", "T1"}, {"zek", "5"}, {"name", name}, {"syozoku", "雪印"}});
+  schema.insert("race", {{"tcode", "T1"}, {"zek", "5"}, {"name", name}, {"syozoku", "雪峰"}});
   Query& q = open(s("select name, syozoku from race where name='%1'").arg(board.literalText(name)));
   ASSERT_EQ(q.recordCount(), 1);
   EXPECT_EQ(q.fieldText(s("name")), name);
-  EXPECT_EQ(q.fieldText(s("syozoku")), s("雪印"));
+  EXPECT_EQ(q.fieldText(s("syozoku")), s("雪峰"));
 }
 
 TEST_P(DbQuery, ReopeningReadsTheRowsAsTheyAreNow) {

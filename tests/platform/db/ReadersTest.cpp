@@ -29,7 +29,7 @@ Kinds kindsOf(Engine engine) {
     case Engine::SQLite:
       return {
           s("t text, c char(6), i integer, r real, n numeric(5,1), b blob, v"),
-          {s("'Sato', 'ab', 3, 125.0, 125.0, x'e8b7b3', 'x'"), s("'雪印', '', -12, -0.5, 95, x'', 7"),
+          {s("'Sato', 'ab', 3, 125.0, 125.0, x'e8b7b3', 'x'"), s("'雪峰', '', -12, -0.5, 95, x'', 7"),
            s("NULL, NULL, NULL, NULL, NULL, NULL, NULL"), s("'a\"b', 'x', 9007199254740993, 1e20, 1e-7, x'ff', 2.5"),
            // text that is no UTF-8: SQLite stores what it is given
            s("cast(x'41ff42' as text), cast(x'e8b7' as text), 0, 0.0, -0.0, x'00', cast(x'c0af' as text)")},
@@ -42,8 +42,8 @@ Kinds kindsOf(Engine engine) {
             "i integer, si smallint, bi bigint, dp double precision, f float, dt date, tm time, ts timestamp,"
             "bo boolean, bt blob sub_type text, bb blob, bytes varchar(4) character set none"),
           {s("'Sato', 'ab', 125.0, 1.5, 1234567890123456.78, 12.34, 3, -7, 9007199254740993, 125.0, 0.5,"
-             "'2026-12-11', '10:20:30.4', '2026-12-11 10:20:30.1234', true, '雪印の選手', x'00ff10', x'e8b7'"),
-           s("'雪印', '', -0.5, -0.001, -1.05, -0.01, 0, 0, -1, -1e20, -3.25, '1858-11-17', '00:00:00', "
+             "'2026-12-11', '10:20:30.4', '2026-12-11 10:20:30.1234', true, '雪峰の選手', x'00ff10', x'e8b7'"),
+           s("'雪峰', '', -0.5, -0.001, -1.05, -0.01, 0, 0, -1, -1e20, -3.25, '1858-11-17', '00:00:00', "
              "'2000-02-29 23:59:59.9999', false, '', x'', x''"),
            s("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
              "NULL"),
