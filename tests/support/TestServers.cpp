@@ -388,6 +388,62 @@ QString FirebirdServer::url(const QString& path) const {
   return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(path);
 }
 
+// --- mosquitto ------------------------------------------------------------------------------------------
+
+std::unique_ptr<MosquittoServer> MosquittoServer::start(int maxConnections) {
+  const QString mosquitto = tool(JUMPBOARD_MOSQUITTO, "mosquitto");
+  const QString passwd = tool(JUMPBOARD_MOSQUITTO_PASSWD, "mosquitto");
+
+  std::unique_ptr<MosquittoServer> server(new MosquittoServer);
+  server->m_folder = newFolder("mosquitto");
+  server->m_owned = true;
+  const QString folder = server->m_folder;
+  server->m_port = freePort();
+  do {
+    server->m_webSocketPort = freePort();
+  } while (server->m_webSocketPort == server->m_port);
+
+  const QString passwords = folder + QStringLiteral("/passwords");
+  run(passwd, {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QString::fromUtf8(kBoardUser),
+               QString::fromUtf8(kBoardPassword)});
+  run(passwd, {QStringLiteral("-b"), passwords, QString::fromUtf8(kViewerUser), QString::fromUtf8(kViewerPassword)});
+  const QByteArray prefix = kPrefix;
+  writeFile(folder + QStringLiteral("/acl"), "user " + QByteArray(kBoardUser) + "\ntopic readwrite " + prefix +
+                                                 "/#\n\nuser " + QByteArray(kViewerUser) + "\ntopic read " + prefix +
+                                                 "/#\n");
+  // Lines before any user are for clients without an account: the pages.
+  writeFile(folder + QStringLiteral("/acl-web"), "topic read " + prefix + "/#\n");
+  const QByteArray connections = QByteArray::number(maxConnections);
+  writeFile(folder + QStringLiteral("/mosquitto.conf"),
+            QStringLiteral("user %1\n"
+                           "persistence false\n"
+                           "per_listener_settings true\n"
+                           "log_dest stderr\n"
+                           "log_timestamp_format %Y-%m-%dT%H:%M:%S\n"
+                           "\n"
+                           "listener %2 127.0.0.1\n"
+                           "allow_anonymous false\n"
+                           "password_file %3\n"
+                           "acl_file %4/acl\n"
+                           "max_connections %5\n"
+                           "\n"
+                           "listener %6 127.0.0.1\n"
+                           "protocol websockets\n"
+                           "allow_anonymous true\n"
+                           "acl_file %4/acl-web\n"
+                           "max_connections %5\n")
+                .arg(currentUser())
+                .arg(server->m_port)
+                .arg(passwords, folder, QString::fromLatin1(connections))
+                .arg(server->m_webSocketPort)
+                .toUtf8());
+  const int port = server->m_port;
+  const int webPort = server->m_webSocketPort;
+  server->launch(mosquitto, {QStringLiteral("-c"), folder + QStringLiteral("/mosquitto.conf")}, server->log(),
+                 QProcessEnvironment::systemEnvironment(), [port, webPort] { return portAnswers(port) && portAnswers(webPort); });
+  return server;
+}
+
 // --- the shared pair -----------------------------------------------------------------------------------
 
 QString sharedServersStateFile() {
