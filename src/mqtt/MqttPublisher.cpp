@@ -182,7 +182,7 @@ class BrokerSession : public QObject {
     m_answer->stop();
     if (rc != 0) {
       m_refusal = QStringLiteral("the broker refused the board's login (%1); check User and Password in the "
-                                 "settings file's [Publish] section")
+                                 "[Publish] section of the settings file")
                       .arg(QString::fromUtf8(mosquitto_connack_string(rc)));
       return;  // libmosquitto ends the connection; lost() follows
     }
@@ -234,13 +234,13 @@ class BrokerSession : public QObject {
     if (m_closing) return;
     const qint64 seconds = qMax<qint64>(1, m_wait.count() / 1000);
     if (wasConnected) {
-      qCWarning(lcMqtt).noquote() << "lost the broker" << m_broker.text() + u':' << problem
-                                  << QStringLiteral("; connecting again");
+      qCWarning(lcMqtt).noquote() << QStringLiteral("lost the broker %1: %2. Connecting again.").arg(m_broker.text(), problem);
       m_problem = problem;
     } else if (problem != m_problem) {
       // Once until something changes: a board that cannot reach its broker for hours logs one line.
-      qCWarning(lcMqtt).noquote() << "cannot publish to" << m_broker.text() + u':' << problem
-                                  << QStringLiteral("; trying again in %1 s and then less often, up to every %2 s")
+      qCWarning(lcMqtt).noquote() << QStringLiteral("cannot publish to %1: %2. Trying again in %3 s, then less often, "
+                                                    "up to every %4 s.")
+                                         .arg(m_broker.text(), problem)
                                          .arg(seconds)
                                          .arg(m_settings.retryLast.count() / 1000);
       m_problem = problem;
