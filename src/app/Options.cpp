@@ -71,7 +71,13 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
                      "PREFIX/status, PREFIX/layout), mqtts:// for TLS. User, password and TLS files come from "
                      "the settings file's [Publish] section, never from the command line."),
       QStringLiteral("mqtt[s]://HOST[:PORT]/PREFIX"));
-  parser.addOptions({fullScreen, screen, keepRunning, serve, publish});
+  const QCommandLineOption exportPages(
+      QStringLiteral("export-pages"),
+      QStringLiteral("Write the web pages (index.html: the whole board, overlay.html) into DIR as static files for "
+                     "any web server, and end. They follow a broker given in their address: "
+                     "index.html?mqtt=wss://HOST:PORT&prefix=PREFIX."),
+      QStringLiteral("DIR"));
+  parser.addOptions({fullScreen, screen, keepRunning, serve, publish, exportPages});
   parser.addOptions(qtGuiOptions());
 
   ParsedBoardOptions parsed;
@@ -105,6 +111,7 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
   parsed.options.keepRunning = parser.isSet(keepRunning);
   parsed.options.serve = parser.value(serve).trimmed();
   parsed.options.publish = parser.value(publish).trimmed();
+  parsed.options.exportPages = parser.value(exportPages);
   return parsed;
 }
 

@@ -14,6 +14,7 @@
 #include "mqtt/Publishing.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
+#include "web/PageExport.h"
 #include "web/WebServer.h"
 
 namespace {
@@ -42,6 +43,14 @@ int main(int argc, char* argv[]) {
   if (parseBoardOptions(rawArguments(argc, argv)).action != ParsedBoardOptions::Action::Run) {
     const QCoreApplication console(argc, argv);
     return answerCommandLine(parseBoardOptions(QCoreApplication::arguments()));
+  }
+  if (const QString pages = parseBoardOptions(rawArguments(argc, argv)).options.exportPages; !pages.isEmpty()) {
+    const QCoreApplication console(argc, argv);
+    QString error;
+    const QStringList written = exportPages(pages, &error);
+    if (written.isEmpty()) std::fprintf(stderr, "jumpboard: --export-pages: %s\n", qPrintable(error));
+    else std::fprintf(stdout, "%s: %s\n", qPrintable(pages), qPrintable(written.join(QStringLiteral(", "))));
+    return written.isEmpty() ? 1 : 0;
   }
 
   QApplication app(argc, argv);
