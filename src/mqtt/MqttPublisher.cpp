@@ -37,6 +37,9 @@ QByteArray compact(const QJsonObject& json) {
 
 QString libraryError(int rc) {
   if (rc == MOSQ_ERR_ERRNO) return QString::fromLocal8Bit(strerror(errno));
+  if (rc == MOSQ_ERR_TLS)
+    return QStringLiteral("TLS failed: is the broker's certificate signed by the CA in CAFile (without it, by one "
+                          "of the system's CAs), and does it name the broker as the URL does?");
   return QString::fromUtf8(mosquitto_strerror(rc));
 }
 
@@ -157,8 +160,10 @@ class BrokerSession : public QObject {
     if (m_broker.tls) {
       const auto file = [](const QString& path) { return path.isEmpty() ? QByteArray() : path.toLocal8Bit(); };
       const QByteArray ca = file(m_settings.caFile), cert = file(m_settings.certFile), key = file(m_settings.keyFile);
+      // Without a CA of its own the broker's certificate must come from one of the system's CAs.
       if (ca.isEmpty()) mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-      const int rc = mosquitto_tls_set(m_client, ca.isEmpty() ? nullptr : ca.constData(), nullptr,
+      const int rc = mosquitto_tls_set(m_client, ca.isEmpty() ? nullptr : ca.constData(),
+                                       ca.isEmpty() ? "/etc/ssl/certs" : nullptr,
                                        cert.isEmpty() ? nullptr : cert.constData(),
                                        key.isEmpty() ? nullptr : key.constData(), nullptr);
       if (rc != MOSQ_ERR_SUCCESS) return lost(QStringLiteral("TLS files: %1").arg(libraryError(rc)));

@@ -44,12 +44,15 @@ class PublisherTest : public ::testing::Test {
  protected:
   void SetUp() override { broker = MosquittoServer::start(); }
 
-  std::unique_ptr<MqttPublisher> startPublisher(const QString& password = QString::fromLatin1(MosquittoServer::kBoardPassword)) {
+  std::unique_ptr<MqttPublisher> startPublisher(const QString& password = QString::fromLatin1(MosquittoServer::kBoardPassword),
+                                                std::optional<QString> tlsCa = {}) {
     BrokerUrl url;
     url.host = u"127.0.0.1"_s;
-    url.port = quint16(broker->port());
+    url.port = quint16(tlsCa ? broker->tlsPort() : broker->port());
+    url.tls = tlsCa.has_value();
     url.prefix = kPrefix;
     PublishSettings settings;
+    settings.caFile = tlsCa.value_or(QString());
     settings.user = QString::fromLatin1(MosquittoServer::kBoardUser);
     settings.password = password;
     settings.heartbeat = heartbeat;
@@ -259,6 +262,22 @@ TEST_F(PublisherTest, AWrongPasswordPublishesNothingAndTheBoardGoesOn) {
   spinFor([] { return false; }, 1500ms);  // several tries
   EXPECT_EQ(publisher->counts().connections, 0);
   EXPECT_TRUE(watching->messages().empty());
+}
+
+TEST_F(PublisherTest, OverTlsTheBrokerMustShowACertificateOfTheCaInTheSettings) {
+  auto watching = viewer();
+  {
+    auto publisher = startPublisher(QString::fromLatin1(MosquittoServer::kBoardPassword), broker->ca());
+    publisher->publish(board(u"山田 太郎"_s, u""_s, 0));
+    EXPECT_TRUE(watching->waitFor(kBoardTopic, named(u"山田 太郎"_s)));
+    EXPECT_EQ(publisher->counts().connections, 1);
+  }
+  // Without CAFile only the system's CAs count, and none of them signed the test broker's certificate.
+  auto publisher = startPublisher(QString::fromLatin1(MosquittoServer::kBoardPassword), QString());
+  publisher->publish(board(u"佐藤 次郎"_s, u""_s, 2));
+  spinFor([] { return false; }, 1500ms);  // several tries
+  EXPECT_EQ(publisher->counts().connections, 0);
+  EXPECT_FALSE(watching->waitFor(kBoardTopic, named(u"佐藤 次郎"_s), 10ms));
 }
 
 }  // namespace

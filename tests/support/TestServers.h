@@ -101,15 +101,18 @@ class FirebirdServer : public TestServer {
   FirebirdServer() = default;
 };
 
-// mosquitto on two free loopback ports: MQTT over TCP, where only the accounts below may log in, and
-// MQTT over WebSockets for web pages, where anyone may read and nobody may write. Under the prefix
-// kMqttPrefix the board's account writes and the viewer's reads; nothing is kept across a restart.
+// mosquitto on free loopback ports: MQTT over TCP, where only the accounts below may log in, the same over
+// TLS, and MQTT over WebSockets for web pages, where anyone may read and nobody may write. Under kPrefix
+// the board's account writes and the viewer's reads; nothing is kept across a restart. The TLS
+// listener's certificate (for 127.0.0.1 and localhost) is signed by a CA made for this broker, ca().
 class MosquittoServer : public TestServer {
  public:
   // `maxConnections` per listener; -1: as many as the process may open.
   static std::unique_ptr<MosquittoServer> start(int maxConnections = -1);
 
   int webSocketPort() const { return m_webSocketPort; }
+  int tlsPort() const { return m_tlsPort; }
+  QString ca() const { return m_folder + QStringLiteral("/ca.pem"); }
   QString log() const { return m_folder + QStringLiteral("/broker.log"); }
 
   static constexpr const char* kPrefix = "jumpboard/test";
@@ -121,6 +124,7 @@ class MosquittoServer : public TestServer {
  private:
   MosquittoServer() = default;
   int m_webSocketPort = 0;
+  int m_tlsPort = 0;
 };
 
 // The servers most tests share (see above). The first call of sharedMariaDb() also points the process's
