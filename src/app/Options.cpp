@@ -13,7 +13,7 @@ const QString kDescription = QStringLiteral(
     "points and ranks, read every 2000 ms from the competition database. Without options it opens its\n"
     "window under the database selection panel, as always.\n"
     "\n"
-    "Settings: %1 (DbType, Dbdir);\n"
+    "Settings: %1 (DbType, Dbdir; [Publish] for --publish);\n"
     "where the database profiles lead: dblayer.ini beside it.\n"
     "\n"
     "F11 switches between full screen and a window when the board runs with --fullscreen or --screen.\n"
@@ -21,7 +21,8 @@ const QString kDescription = QStringLiteral(
     "\n"
     "Qt's own options for GUI programs (-platform, -display, -style, ...) are taken as well.\n"
     "\n"
-    "Exit status: 0 closed, 2 wrong arguments or no such screen.");
+    "Exit status: 0 closed, 2 wrong arguments or no such screen, 1 a --serve address or --publish\n"
+    "settings that cannot serve.");
 
 // Qt's own options for GUI programs, which QGuiApplication and QApplication take out of the command line.
 // Known here only so that they are not refused; they stay out of the help.
@@ -64,7 +65,19 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
       QStringLiteral("Serve the board's pages and its JSON feed over HTTP, read only, on [ADDRESS:]PORT "
                      "(127.0.0.1 when only a port is given; 0.0.0.0:PORT for every network)."),
       QStringLiteral("[ADDRESS:]PORT"));
-  parser.addOptions({fullScreen, screen, keepRunning, serve});
+  const QCommandLineOption publish(
+      QStringLiteral("publish"),
+      QStringLiteral("Publish the board to an MQTT broker as well, under the topic PREFIX (PREFIX/board, "
+                     "PREFIX/status, PREFIX/layout), mqtts:// for TLS. User, password and TLS files come from "
+                     "the settings file's [Publish] section, never from the command line."),
+      QStringLiteral("mqtt[s]://HOST[:PORT]/PREFIX"));
+  const QCommandLineOption exportPages(
+      QStringLiteral("export-pages"),
+      QStringLiteral("Write the web pages (index.html: the whole board, overlay.html) into DIR as static files for "
+                     "any web server, and end. They follow a broker given in their address: "
+                     "index.html?mqtt=wss://HOST:PORT&prefix=PREFIX."),
+      QStringLiteral("DIR"));
+  parser.addOptions({fullScreen, screen, keepRunning, serve, publish, exportPages});
   parser.addOptions(qtGuiOptions());
 
   ParsedBoardOptions parsed;
@@ -97,6 +110,8 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
   parsed.options.screen = parser.value(screen).trimmed();
   parsed.options.keepRunning = parser.isSet(keepRunning);
   parsed.options.serve = parser.value(serve).trimmed();
+  parsed.options.publish = parser.value(publish).trimmed();
+  parsed.options.exportPages = parser.value(exportPages);
   return parsed;
 }
 

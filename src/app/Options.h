@@ -11,6 +11,8 @@ struct BoardOptions {
   QString screen;           // --screen: a screen's name or its number from 0; empty: the system's choice
   bool keepRunning = false; // --keep-running: unattended, a failed refresh closes nothing
   QString serve;            // --serve: [ADDRESS:]PORT of the board's web pages and feed; empty: none
+  QString publish;          // --publish: mqtt[s]://host[:port]/PREFIX of a broker to publish to; empty: none
+  QString exportPages;      // --export-pages: write the web pages into this folder and end; empty: run
 
   // The board drawn scaled in a view of its own, which F11 switches between full screen and a window.
   bool scaled() const { return fullScreen || !screen.isEmpty(); }

@@ -11,8 +11,10 @@
 #include "app/Signals.h"
 #include "app/TFedit.h"
 #include "app/WindowLayout.h"
+#include "mqtt/Publishing.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
+#include "web/PageExport.h"
 #include "web/WebServer.h"
 
 namespace {
@@ -41,6 +43,14 @@ int main(int argc, char* argv[]) {
   if (parseBoardOptions(rawArguments(argc, argv)).action != ParsedBoardOptions::Action::Run) {
     const QCoreApplication console(argc, argv);
     return answerCommandLine(parseBoardOptions(QCoreApplication::arguments()));
+  }
+  if (const QString pages = parseBoardOptions(rawArguments(argc, argv)).options.exportPages; !pages.isEmpty()) {
+    const QCoreApplication console(argc, argv);
+    QString error;
+    const QStringList written = exportPages(pages, &error);
+    if (written.isEmpty()) std::fprintf(stderr, "jumpboard: --export-pages: %s\n", qPrintable(error));
+    else std::fprintf(stdout, "%s: %s\n", qPrintable(pages), qPrintable(written.join(QStringLiteral(", "))));
+    return written.isEmpty() ? 1 : 0;
   }
 
   QApplication app(argc, argv);
@@ -74,9 +84,18 @@ int main(int argc, char* argv[]) {
   const QString settings = defaultSettingsPath();
   QDir().mkpath(QFileInfo(settings).absolutePath());
 
+  // --publish URL: the board to an MQTT broker as well; a broker that is away never holds the board up.
+  PublishStart broker;
+  if (!options.publish.isEmpty() && !(broker = startPublishing(options.publish, settings)).publisher) {
+    std::fprintf(stderr, "jumpboard: --publish %s: %s\n", qPrintable(options.publish), qPrintable(broker.error));
+    return broker.exitStatus;
+  }
+
   TFedit Fedit(settings);
   Fedit.setKeepRunning(options.keepRunning);
   if (web) QObject::connect(&Fedit, &TFedit::boardChanged, [&] { web->publish(Fedit.board()); });
+  if (broker.publisher)
+    QObject::connect(&Fedit, &TFedit::boardChanged, [&] { broker.publisher->publish(Fedit.board()); });
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();
@@ -99,6 +118,7 @@ int main(int argc, char* argv[]) {
   }
   Fedit.show();
   if (web) web->setWindowLayout(windowLayout(Fedit));
+  if (broker.publisher) broker.publisher->setWindowLayout(windowLayout(Fedit));
   QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
   return app.exec();
 }

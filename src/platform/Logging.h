@@ -9,3 +9,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcRefresh)   // jumpboard.refresh: failed refreshes; 
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // jumpboard.settings: the settings file read or written
 Q_DECLARE_LOGGING_CATEGORY(lcApp)       // jumpboard.app: the program's life: stop signals, boxes shown
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)       // jumpboard.web: the web server (--serve); debug: refused and dropped clients
+Q_DECLARE_LOGGING_CATEGORY(lcMqtt)      // jumpboard.mqtt: the broker (--publish): connected, lost, refused

@@ -32,6 +32,9 @@ constexpr Page kPages[] = {
     {"/overlay.css", ":/web/overlay.css", "text/css; charset=utf-8"},
     {"/overlay.js", ":/web/overlay.js", "text/javascript; charset=utf-8"},
     {"/feed.js", ":/web/feed.js", "text/javascript; charset=utf-8"},
+    {"/brokerfeed.js", ":/web/brokerfeed.js", "text/javascript; charset=utf-8"},
+    {"/mqtt.min.js", ":/web/mqtt.min.js", "text/javascript; charset=utf-8"},
+    {"/mqtt.LICENSE.md", ":/web/mqtt.LICENSE.md", "text/markdown; charset=utf-8"},
 };
 
 bool readOnly(const QHttpServerRequest& request) {

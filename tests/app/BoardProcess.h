@@ -27,6 +27,7 @@ class BoardProcess {
   void signal(int number);
   bool waitForEnd(int ms = 20000);
   bool running() const { return m_process.state() != QProcess::NotRunning; }
+  qint64 pid() const { return m_process.processId(); }
   // Exit status once ended: the code of a normal exit, -1 for a crash or a signal's death.
   int exitCode() const;
   QString log();  // standard error so far

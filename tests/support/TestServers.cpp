@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -386,6 +388,88 @@ void FirebirdServer::save(QSettings& state) const {
 
 QString FirebirdServer::url(const QString& path) const {
   return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(path);
+}
+
+// --- mosquitto ------------------------------------------------------------------------------------------
+
+std::unique_ptr<MosquittoServer> MosquittoServer::start(int maxConnections) {
+  const QString mosquitto = tool(JUMPBOARD_MOSQUITTO, "mosquitto");
+  const QString passwd = tool(JUMPBOARD_MOSQUITTO_PASSWD, "mosquitto");
+
+  std::unique_ptr<MosquittoServer> server(new MosquittoServer);
+  server->m_folder = newFolder("mosquitto");
+  server->m_owned = true;
+  const QString folder = server->m_folder;
+  server->m_port = freePort();
+  do {
+    server->m_webSocketPort = freePort();
+    server->m_tlsPort = freePort();
+  } while (QSet<int>{server->m_port, server->m_webSocketPort, server->m_tlsPort}.size() < 3);
+
+  // A CA of this broker's own, and the TLS listener's certificate signed by it.
+  const QString openssl = tool(JUMPBOARD_OPENSSL, "openssl");
+  const auto in = [&](const char* name) { return folder + u'/' + QLatin1String(name); };
+  writeFile(in("server.ext"), "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+  run(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), in("ca.key"), QStringLiteral("-out"), in("ca.pem"),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=jumpboard test CA")});
+  run(openssl, {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                QStringLiteral("-keyout"), in("server.key"), QStringLiteral("-out"), in("server.csr"),
+                QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
+  run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), in("server.csr"),
+                QStringLiteral("-CA"), in("ca.pem"), QStringLiteral("-CAkey"), in("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), in("server.pem"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-extfile"), in("server.ext")});
+
+  const QString passwords = folder + QStringLiteral("/passwords");
+  run(passwd, {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QString::fromUtf8(kBoardUser),
+               QString::fromUtf8(kBoardPassword)});
+  run(passwd, {QStringLiteral("-b"), passwords, QString::fromUtf8(kViewerUser), QString::fromUtf8(kViewerPassword)});
+  const QByteArray prefix = kPrefix;
+  writeFile(folder + QStringLiteral("/acl"), "user " + QByteArray(kBoardUser) + "\ntopic readwrite " + prefix +
+                                                 "/#\n\nuser " + QByteArray(kViewerUser) + "\ntopic read " + prefix +
+                                                 "/#\n");
+  // Lines before any user are for clients without an account: the pages.
+  writeFile(folder + QStringLiteral("/acl-web"), "topic read " + prefix + "/#\n");
+  const QByteArray connections = QByteArray::number(maxConnections);
+  writeFile(folder + QStringLiteral("/mosquitto.conf"),
+            QStringLiteral("user %1\n"
+                           "persistence false\n"
+                           "per_listener_settings true\n"
+                           "log_dest stderr\n"
+                           "log_timestamp_format %Y-%m-%dT%H:%M:%S\n"
+                           "\n"
+                           "listener %2 127.0.0.1\n"
+                           "allow_anonymous false\n"
+                           "password_file %3\n"
+                           "acl_file %4/acl\n"
+                           "max_connections %5\n"
+                           "\n"
+                           "listener %6 127.0.0.1\n"
+                           "protocol websockets\n"
+                           "allow_anonymous true\n"
+                           "acl_file %4/acl-web\n"
+                           "max_connections %5\n"
+                           "\n"
+                           "listener %7 127.0.0.1\n"
+                           "allow_anonymous false\n"
+                           "password_file %3\n"
+                           "acl_file %4/acl\n"
+                           "cafile %4/ca.pem\n"
+                           "certfile %4/server.pem\n"
+                           "keyfile %4/server.key\n"
+                           "max_connections %5\n")
+                .arg(currentUser())
+                .arg(server->m_port)
+                .arg(passwords, folder, QString::fromLatin1(connections))
+                .arg(server->m_webSocketPort)
+                .arg(server->m_tlsPort)
+                .toUtf8());
+  const QList<int> ports = {server->m_port, server->m_webSocketPort, server->m_tlsPort};
+  server->launch(mosquitto, {QStringLiteral("-c"), folder + QStringLiteral("/mosquitto.conf")}, server->log(),
+                 QProcessEnvironment::systemEnvironment(),
+                 [ports] { return std::all_of(ports.begin(), ports.end(), portAnswers); });
+  return server;
 }
 
 // --- the shared pair -----------------------------------------------------------------------------------

@@ -19,6 +19,9 @@
 // says (JumpLocal;DATABASE=...).
 // Firebird: SYSDBA/quillbarn (the InterBase profiles) and ROOT/tolpe (the MySQL profiles, when
 // dblayer.ini sends them to Firebird) in the server's own security database.
+//
+// An MQTT broker (Debian's mosquitto) is started by each test that needs one: it starts in milliseconds,
+// and the tests stop, pause and restart theirs.
 
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -96,6 +99,32 @@ class FirebirdServer : public TestServer {
 
  private:
   FirebirdServer() = default;
+};
+
+// mosquitto on free loopback ports: MQTT over TCP, where only the accounts below may log in, the same over
+// TLS, and MQTT over WebSockets for web pages, where anyone may read and nobody may write. Under kPrefix
+// the board's account writes and the viewer's reads; nothing is kept across a restart. The TLS
+// listener's certificate (for 127.0.0.1 and localhost) is signed by a CA made for this broker, ca().
+class MosquittoServer : public TestServer {
+ public:
+  // `maxConnections` per listener; -1: as many as the process may open.
+  static std::unique_ptr<MosquittoServer> start(int maxConnections = -1);
+
+  int webSocketPort() const { return m_webSocketPort; }
+  int tlsPort() const { return m_tlsPort; }
+  QString ca() const { return m_folder + QStringLiteral("/ca.pem"); }
+  QString log() const { return m_folder + QStringLiteral("/broker.log"); }
+
+  static constexpr const char* kPrefix = "jumpboard/test";
+  static constexpr const char* kBoardUser = "board";
+  static constexpr const char* kBoardPassword = "snowgate-7";
+  static constexpr const char* kViewerUser = "viewer";
+  static constexpr const char* kViewerPassword = "larch-3";
+
+ private:
+  MosquittoServer() = default;
+  int m_webSocketPort = 0;
+  int m_tlsPort = 0;
 };
 
 // The servers most tests share (see above). The first call of sharedMariaDb() also points the process's

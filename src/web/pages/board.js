@@ -81,20 +81,8 @@
     showConnected(true);
   }
 
-  async function loadLayout() {
-    for (;;) {
-      try {
-        const answer = await fetch('/api/layout', {cache: 'no-store'});
-        if (answer.ok) return await answer.json();
-      } catch (e) {
-        // the board is not there yet
-      }
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-    }
-  }
-
   addEventListener('resize', fit);
-  loadLayout().then((layout) => {
+  boardLayout().then((layout) => {
     build(layout);
     followBoard(show, () => showConnected(false));
   });

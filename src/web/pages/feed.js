@@ -1,8 +1,39 @@
 // The board's feed: a WebSocket that brings the board's JSON at once and again at every change. When the
 // board goes away (closed, restarted, the network down) it says so and tries again until it is back.
+//
+// A page whose address names an MQTT broker (?mqtt=wss://broker:8081&prefix=jumpboard/v1/large-hill)
+// follows the board through the broker instead: brokerfeed.js, loaded with the MQTT client only then.
 'use strict';
 
+const brokerParams = new URLSearchParams(location.search);
+const pagesBase = document.currentScript.src;
+let brokerFeed = null;
+
+function followsBroker() {
+  return brokerParams.has('mqtt');
+}
+
+function loadScript(name) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = new URL(name, pagesBase).href;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(name + ' did not load'));
+    document.head.appendChild(script);
+  });
+}
+
+function broker() {
+  brokerFeed = brokerFeed || loadScript('mqtt.min.js').then(() => loadScript('brokerfeed.js'))
+      .then(() => openBrokerFeed(brokerParams));
+  return brokerFeed;
+}
+
 function followBoard(onBoard, onGone) {
+  if (followsBroker()) {
+    broker().then((feed) => feed.follow(onBoard, onGone), () => onGone());
+    return;
+  }
   let wait = 500;
   function open() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
@@ -18,6 +49,20 @@ function followBoard(onBoard, onGone) {
     };
   }
   open();
+}
+
+// The window's controls as /api/layout describes them (from the broker: PREFIX/layout), once there.
+async function boardLayout() {
+  if (followsBroker()) return (await broker()).layout;
+  for (;;) {
+    try {
+      const answer = await fetch('/api/layout', {cache: 'no-store'});
+      if (answer.ok) return await answer.json();
+    } catch (e) {
+      // the board is not there yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
 }
 
 // The page's state for people and for tests: "waiting" until the board is there, then "live".
