@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/Options.h"
@@ -11,6 +12,7 @@
 #include "app/Signals.h"
 #include "app/TFedit.h"
 #include "app/WindowLayout.h"
+#include "platform/Logging.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
 #include "web/WebServer.h"
@@ -76,7 +78,8 @@ int main(int argc, char* argv[]) {
 
   TFedit Fedit(settings);
   Fedit.setKeepRunning(options.keepRunning);
-  if (web) QObject::connect(&Fedit, &TFedit::boardChanged, [&] { web->publish(Fedit.board()); });
+  // Every output takes each board from where the window takes it.
+  if (web) QObject::connect(&Fedit.reader(), &BoardReader::boardChanged, [&](const Board& board) { web->publish(board); });
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();
@@ -100,5 +103,14 @@ int main(int argc, char* argv[]) {
   Fedit.show();
   if (web) web->setWindowLayout(windowLayout(Fedit));
   QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
-  return app.exec();
+  const int status = app.exec();
+
+  // The settings are written. A database call that hangs is not waited for: its thread is left, and the
+  // program ends without the database clients' own clean-up, which would wait for it or crash under it.
+  if (!Fedit.reader().stop(BoardReader::kStopWithin) || BoardReader::runningThreads() > 0) {
+    qCWarning(lcApp) << "the database did not answer; the board ends without closing its connection";
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
