@@ -1,7 +1,9 @@
 // jumpboard_link: the board on the far side of a slow link. Each server engine is reached through a
 // LatencyProxy that holds every piece of data half the round trip each way; printed per engine, event
 // and round trip: the round trips and the time of one refresh, beside the naive reference in the same
-// run, and the longest time the event loop (the window's, in the program) was held.
+// run, and the longest time the event loop was held: with the refresh run on the loop's own thread (as
+// the window ran it before the reader), and with the refresh on the reader's thread (as the window runs
+// it now).
 //
 //   jumpboard_link [--engines=SQLite,Firebird,FirebirdServer,MariaDb] [--rows=500] [--indexes=none]
 //                  [--rtts=0,10,30] [--runs=5] [--loopback-runs=51]
@@ -34,6 +36,9 @@
 #include "ProxiedBoard.h"
 #include "StatementLog.h"
 #include "connection/Profiles.h"
+#include "connection/Remembered.h"
+#include "platform/settings/SettingsPaths.h"
+#include "reader/BoardReader.h"
 #include "platform/db/Database.h"
 
 namespace {
@@ -110,6 +115,7 @@ struct Cell {
   double statements = 0;
   Run board;
   Run naive;
+  Run reader;  // the same refresh on the reader's thread, as the window runs it: the loop goes on
 };
 
 struct Options {
@@ -129,8 +135,14 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
   std::unique_ptr<LatencyProxy> proxy;
   if (isServer(engine)) proxy = std::make_unique<LatencyProxy>(serverPort(engine));
   QTemporaryDir folder;
-  HeadlessBoard board{settingsThrough(db, folder.path(),
-                                      proxy ? std::optional<quint16>(proxy->port()) : std::nullopt)};
+  const QString settings =
+      settingsThrough(db, folder.path(), proxy ? std::optional<quint16>(proxy->port()) : std::nullopt);
+  HeadlessBoard board{settings};
+  // The window's way: the same profile read on the reader's thread.
+  BoardReader reader;
+  const Remembered::Choice choice = Remembered::read(settings);
+  reader.select(dbLayerConfigPath(settings), Remembered::alias(choice), Remembered::params(choice));
+  reader.wait(reader.refresh(/*prepareFirst=*/true));
 
   // The naive reference's own plain Qt connection to the same database, through the same proxy.
   const QString naiveName = QStringLiteral("naive-%1").arg(QString::fromUtf8(engineName(engine)));
@@ -156,13 +168,15 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
         if (proxy) proxy->setRoundTrip(std::chrono::milliseconds(rtt));
         runNaive(naive, statements);  // warm, as the board is
         board.refresh();
-        Cell cell{engine, layout, rtt, double(statements.size()), {}, {}};
-        std::vector<Run> boardRuns, naiveRuns;
+        reader.wait(reader.refresh());
+        Cell cell{engine, layout, rtt, double(statements.size()), {}, {}, {}};
+        std::vector<Run> boardRuns, naiveRuns, readerRuns;
         // Without a link a run takes milliseconds, and other work on the machine moves it most: more runs.
         const int count = rtt == 0 ? options.loopbackRuns : options.runs;
         for (int i = 0; i < count; ++i) {
           boardRuns.push_back(timedInEventLoop([&board] { board.refresh(); }, proxy.get()));
           naiveRuns.push_back(timedInEventLoop([&] { runNaive(naive, statements); }, proxy.get()));
+          readerRuns.push_back(timedInEventLoop([&reader] { reader.wait(reader.refresh()); }, proxy.get()));
         }
         const auto summary = [](const std::vector<Run>& runs) {
           std::vector<double> ms, held, trips;
@@ -175,6 +189,7 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
         };
         cell.board = summary(boardRuns);
         cell.naive = summary(naiveRuns);
+        cell.reader = summary(readerRuns);
         cells.push_back(cell);
         out << "  " << engineName(engine) << " " << layoutName(layout) << " " << rtt << " ms: board "
             << cell.board.roundTrips << " round trips " << QString::number(cell.board.ms, 'f', 2) << " ms, naive "
@@ -189,8 +204,9 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
 
 void printTable(const std::vector<Cell>& cells) {
   out << "\n| engine | event (second round) | round trip ms | statements | round trips board | round trips naive"
-         " | board ms | naive ms | board / naive | event loop held ms |\n"
-      << "|---|---|---|---|---|---|---|---|---|---|\n";
+         " | board ms | naive ms | board / naive | event loop held ms: refresh in the loop | reader ms"
+         " | event loop held ms: reader |\n"
+      << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Cell& c : cells) {
     const bool linked = isServer(c.engine);
     out << "| " << engineName(c.engine) << " | " << layoutName(c.layout) << " | "
@@ -199,6 +215,7 @@ void printTable(const std::vector<Cell>& cells) {
         << (linked ? QString::number(c.naive.roundTrips) : QStringLiteral("-")) << " | "
         << QString::number(c.board.ms, 'f', 2) << " | " << QString::number(c.naive.ms, 'f', 2) << " | "
         << QString::number(c.board.ms / c.naive.ms, 'f', 2) << " | " << QString::number(c.board.heldMs, 'f', 1)
+        << " | " << QString::number(c.reader.ms, 'f', 2) << " | " << QString::number(c.reader.heldMs, 'f', 1)
         << " |\n";
   }
   out.flush();

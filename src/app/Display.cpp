@@ -4,7 +4,6 @@
 
 #include "app/TFedit.h"
 #include "platform/Logging.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Looks.h"
 #include "ui_FmDisp.h"
@@ -34,32 +33,47 @@ bool roundLabelSet(const Board& board) {
 
 int TFedit::UpdateDisplay() {
   // A tick that falls while the failure message of an earlier refresh is up starts nothing: the
-  // message shows once and the window closes when it is acknowledged.
-  if (m_failureMessageUp) return 0;
-  QString failure;
-  try {
-    if (m_keepRunning && !m_prepared) {
-      m_refresh.prepare();  // start-up could not give the state queries their statements
-      m_prepared = true;
-    }
-    const int result = m_refresh.run(m_board);
+  // message shows once and the window closes when it is acknowledged. Nor does one that falls while a
+  // refresh is under way.
+  if (m_failureMessageUp || m_reader.refreshing()) return 0;
+  // Unattended, a refresh first gives the state queries their statements when start-up could not.
+  m_refreshTicket = m_reader.refresh(m_keepRunning);
+  return 0;
+}
+
+void TFedit::boardRead(const Board& board) {
+  m_board = board;
+  draw();
+}
+
+void TFedit::readerAnswered(BoardReader::Ticket ticket, const ReaderAnswer& answer) {
+  if (const auto choice = m_interbaseChoices.find(ticket); choice != m_interbaseChoices.end()) {
+    const InterbaseChoice made = choice->second;
+    m_interbaseChoices.erase(choice);
+    selected(made, answer);
+  } else if (ticket == m_refreshTicket) {
+    m_refreshTicket = 0;
+    refreshed(answer);
+  }
+}
+
+// The board the refresh left is drawn by now, what the steps wrote before a failure included.
+void TFedit::refreshed(const ReaderAnswer& answer) {
+  if (answer.ok()) {
+    m_lastResult = answer.result;
     if (!m_lastFailure.isEmpty()) {
       qCInfo(lcRefresh) << "the database can be read again";
       m_lastFailure.clear();
     }
-    draw();
-    return result;
-  } catch (const DatabaseError& e) {
-    failure = e.statement().isEmpty() ? e.message() : e.message() + QStringLiteral(" | statement: ") + e.statement().trimmed();
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  } catch (...) {
-    failure = QStringLiteral("(no message)");
+    return;
   }
-  m_board.markDatabaseDown(QDateTime::currentDateTimeUtc());
-  logFailure(failure);
-  draw();  // what the steps wrote before the failure stays on the board
-  return m_keepRunning ? keepGoing() : failed();
+  if (answer.outcome == ReaderAnswer::Outcome::Stopped) return;
+  m_lastResult = 0;
+  logFailure(answer.failure());
+  if (m_keepRunning)
+    keepGoing();
+  else
+    failed();
 }
 
 void TFedit::logFailure(const QString& failure) {
@@ -69,35 +83,31 @@ void TFedit::logFailure(const QString& failure) {
   if (m_keepRunning) m_lastFailure = failure;
 }
 
-int TFedit::keepGoing() {
+void TFedit::keepGoing() {
   // The connection may have gone with the server: the next tick connects anew, within the layer's waits.
-  Database1.disconnect();
-  return 0;
+  m_reader.disconnect();
 }
 
 // The database failure: the message once, then the window closes.
-int TFedit::failed() {
+void TFedit::failed() {
   m_failureMessageUp = true;
   Dialogs::showMessage(this, kDatabaseDown);
   if (m_showing) {
     m_closeWhenShown = true;  // the window closes once shown; until then no tick refreshes
-    return 0;
+    return;
   }
   // Still up while closing: a close that cannot save the settings shows its own error, and ticks
   // during that box must not start refreshes inside it.
   close();
   m_failureMessageUp = false;
-  return 0;
 }
 
 void TFedit::setBoard(const Board& board) {
-  m_board = board;
-  draw();
+  m_reader.wait(m_reader.edit([board](Board& b) { b = board; }));
 }
 
 void TFedit::ClearDisplay() {
-  m_board.ClearDisplay();
-  draw();
+  m_reader.edit([](Board& b) { b.ClearDisplay(); });
 }
 
 void TFedit::draw() {
@@ -131,6 +141,7 @@ void TFedit::draw() {
     m_ui->Panel4->resize(m_ui->Panel4->width(), g.resultsFrameHeight);
     setOuterHeight(g.windowOuterHeight);
     m_ui->Panel1->move(m_ui->Panel1->x(), g.nextPanelTop);
+    centreOnceLaidOut();
   }
   emit boardChanged();
 }
@@ -156,6 +167,8 @@ void TFedit::drawBanner() {
   if (down) {
     m_banner->setText(databaseDownBanner(m_board.failingSince));
     m_banner->raise();
+    // The selection panel stays above everything while it is up, so that every choice can be clicked.
+    if (!m_ui->Panel5->isHidden()) m_ui->Panel5->raise();
   }
   m_banner->setVisible(down);
 }

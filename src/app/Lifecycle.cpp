@@ -38,18 +38,23 @@ void TFedit::FormShow() {
     if (m_keepRunning) Timer1->start();
   }
   if (m_keepRunning) {
-    // The first refresh gives the state queries their statements; a failure shows the banner and the
-    // next tick tries again.
+    // Nothing waits for the database: the first refresh gives the state queries their statements, and
+    // a failure shows the banner and the next tick tries again. A database that answers at once gives
+    // the window its height before it is shown.
     m_ui->Panel3->move(48, 16);
     m_ui->Panel6->move(m_ui->Panel6->x(), 16);
     UpdateDisplay();
+    m_reader.wait(m_refreshTicket, kUnattendedStartWithin);
     return;
   }
   runGuarded(this, [this] {
-    m_refresh.prepare();  // the three state queries: a failure leaves the rest of start-up undone
+    // The three state queries: a failure leaves the rest of start-up undone.
+    const ReaderAnswer prepared = m_reader.wait(m_reader.prepare());
+    if (!prepared.ok()) throw DatabaseError(prepared.message);
     m_ui->Panel3->move(48, 16);
     m_ui->Panel6->move(m_ui->Panel6->x(), 16);
     UpdateDisplay();
+    m_reader.wait(m_refreshTicket);  // the first refresh sets the window's height before it is centred
   });
 }
 
@@ -64,6 +69,7 @@ void TFedit::showEvent(QShowEvent* event) {
   m_showing = true;
   FormShow();
   centreOnScreen();
+  m_centredWithLayout = m_board.layout != Layout::Stored;
   m_showing = false;
   if (m_closeWhenShown) {
     // A refresh failed during start-up. Closed inside its own show, the window would come up hidden
@@ -99,7 +105,18 @@ void TFedit::Button4Click() {
 }
 
 void TFedit::Timer1Timer() {
+  // Start-up runs the first refresh itself; a tick that falls while it waits for the database starts
+  // nothing.
+  if (m_showing) return;
   UpdateDisplay();
+}
+
+// Unattended, the window may come up before its first refresh: it is centred again once that gives it
+// its height, unless it is drawn scaled in a view of its own.
+void TFedit::centreOnceLaidOut() {
+  if (m_centredWithLayout || !m_shown || m_showing || m_board.layout == Layout::Stored) return;
+  m_centredWithLayout = true;
+  if (!graphicsProxyWidget()) centreOnScreen();
 }
 
 void TFedit::centreOnScreen() {

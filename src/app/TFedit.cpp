@@ -20,9 +20,9 @@ TFedit::TFedit(const QString& settingsPath, const QString& dbLayerPath, QWidget*
   for (QLabel* label : findChildren<QLabel*>()) {
     if (label->sizeHint().width() > label->width()) label->resize(label->sizeHint().width(), label->height());
   }
-  Database1.setConfigPath(dbLayerPath.isEmpty() ? dbLayerConfigPath(settingsPath) : dbLayerPath);
-  Database1.setAliasName(Profiles::kInterbaseAlias);
-  Database1.setParams(Profiles::interbase());
+  // The stored layout's connection: the InterBase local profile, not connected.
+  m_dbLayerPath = dbLayerPath.isEmpty() ? dbLayerConfigPath(settingsPath) : dbLayerPath;
+  m_reader.select(m_dbLayerPath, Profiles::kInterbaseAlias, Profiles::interbase(), /*connect=*/false);
 
   // The controls the board names, found once by their object names.
   for (std::size_t i = 0; i < kControlCount; ++i) {
@@ -37,6 +37,8 @@ TFedit::TFedit(const QString& settingsPath, const QString& dbLayerPath, QWidget*
 
   // Handlers are wired after the layout is applied, so loading it runs none of them.
   connect(Timer1, &QTimer::timeout, this, &TFedit::Timer1Timer);
+  connect(&m_reader, &BoardReader::boardChanged, this, &TFedit::boardRead);
+  connect(&m_reader, &BoardReader::answered, this, &TFedit::readerAnswered);
   connect(m_ui->Button4, &QPushButton::clicked, this, &TFedit::Button4Click);
   connect(m_ui->CuteButton1, &QPushButton::clicked, this, &TFedit::CuteButton1Click);
   m_ui->RGdb->setOnClick([this] { RGdbClick(); });
@@ -47,5 +49,6 @@ TFedit::TFedit(const QString& settingsPath, const QString& dbLayerPath, QWidget*
 
 TFedit::~TFedit() {
   Timer1->stop();
-  Database1.disconnect();
+  // Closes the connection on its thread, or leaves it there when the database client hangs.
+  m_reader.stop(BoardReader::kStopWithin);
 }

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include "board/Board.h"
-#include "platform/db/Database.h"
-#include "refresh/Refresh.h"
+#include "reader/BoardReader.h"
 
 class QLabel;
 class QTimer;
@@ -18,9 +19,10 @@ class Fedit;
 // The banner of an unattended board whose database cannot be read since `since`.
 QString databaseDownBanner(const QDateTime& since);
 
-// The board's one window: the stored layout, the connection "DB", the refresh with its six queries and
-// the timer. The refresh fills a Board; the window draws it. Handlers are defined in the files of their
-// concern (app/, connection/).
+// The board's one window: the stored layout and the timer. The connection "DB" and the refresh with its
+// six queries live in the reader's thread: a tick asks it for a refresh, and the window draws each Board
+// it hands back, so that the window answers at once whatever the database does. Handlers are defined in
+// the files of their concern (app/, connection/).
 class TFedit : public QWidget {
   Q_OBJECT
 
@@ -30,15 +32,19 @@ class TFedit : public QWidget {
   ~TFedit() override;
 
   // For tests and tools: what the window holds beyond its controls.
-  Database& database() { return Database1; }
+  BoardReader& reader() { return m_reader; }  // the connection and the refresh, on their thread
   const QString& dbType() const { return FDbType; }
   const QString& dbDir() const { return FDbDir; }
   QTimer* timer() const { return Timer1; }
-  const Board& board() const { return m_board; }
-  void setBoard(const Board& board);  // replaces what the board shows, and draws it
+  const Board& board() const { return m_board; }  // as drawn
+  void setBoard(const Board& board);  // replaces what the board shows, and draws it (waits for the reader)
   const QString& settingsPath() const { return m_settingsPath; }
 
+  // Starts a refresh on the reader's thread, unless one is under way or the failure message of an
+  // earlier one is up; its board is drawn when it comes. Returns 0.
   int UpdateDisplay();
+  // The result of the last refresh that ended: -1 when HON had no row, else 0.
+  int lastRefreshResult() const { return m_lastResult; }
   void ClearDisplay();
 
   // Unattended (--keep-running), set before the window is shown: a failed refresh shows a banner over
@@ -70,21 +76,34 @@ class TFedit : public QWidget {
   void FormShow();
   void FormClose();  // throws SettingsError when the file cannot be written
   void centreOnScreen();
+  void centreOnceLaidOut();
   void setOuterHeight(int height);
 
   // The board drawn onto the controls (app/Display.cpp): texts, visibility, colours and the layout's
   // geometry, wherever a control differs from the board.
   void draw();
-  int failed();       // the failure message, then close
-  int keepGoing();    // unattended: the banner; the next tick connects anew
+  void boardRead(const Board& board);
+  void readerAnswered(BoardReader::Ticket ticket, const ReaderAnswer& answer);
+  void refreshed(const ReaderAnswer& answer);
+  // An InterBase choice's connection, made or failed: the connection line, or the error.
+  struct InterbaseChoice {
+    QString line;     // the profile's line 0, shown once connected
+    bool byOperator;  // a click on the panel, whose failure the error dialog reports
+  };
+  void selected(const InterbaseChoice& choice, const ReaderAnswer& answer);
+  void failed();     // the failure message, then close
+  void keepGoing();  // unattended: the banner; the next tick connects anew
   void logFailure(const QString& failure);
   void drawBanner();
 
   std::unique_ptr<Ui::Fedit> m_ui;
   QString m_settingsPath;
+  QString m_dbLayerPath;
 
-  Database Database1;
-  Refresh m_refresh{Database1};  // the six queries on Database1 and the refresh's steps
+  BoardReader m_reader;  // Database1, the six queries and the refresh's steps, on a thread of their own
+  BoardReader::Ticket m_refreshTicket = 0;  // the refresh under way
+  std::map<BoardReader::Ticket, InterbaseChoice> m_interbaseChoices;  // connecting
+  int m_lastResult = 0;
   QTimer* Timer1 = nullptr;
 
   // Remembered database choice.
@@ -101,7 +120,9 @@ class TFedit : public QWidget {
   bool m_failureMessageUp = false;  // a refresh's failure message is on the screen
 
   bool m_keepRunning = false;
-  bool m_prepared = false;       // unattended: the state queries have their statements
+  // Unattended, how long start-up waits for the first refresh before it shows the window all the same.
+  static constexpr std::chrono::milliseconds kUnattendedStartWithin{1000};
+  bool m_centredWithLayout = false;  // centred with the height of a layout
   QString m_lastFailure;         // unattended: logged once while it stays the same
   QLabel* m_banner = nullptr;    // unattended: over the board while the database cannot be read
 };

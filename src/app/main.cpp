@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/Options.h"
@@ -12,6 +13,7 @@
 #include "app/TFedit.h"
 #include "app/WindowLayout.h"
 #include "mqtt/Publishing.h"
+#include "platform/Logging.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
 #include "web/PageExport.h"
@@ -93,9 +95,12 @@ int main(int argc, char* argv[]) {
 
   TFedit Fedit(settings);
   Fedit.setKeepRunning(options.keepRunning);
-  if (web) QObject::connect(&Fedit, &TFedit::boardChanged, [&] { web->publish(Fedit.board()); });
+  // Every output takes each board from where the window takes it.
+  if (web)
+    QObject::connect(&Fedit.reader(), &BoardReader::boardChanged, [&](const Board& board) { web->publish(board); });
   if (broker.publisher)
-    QObject::connect(&Fedit, &TFedit::boardChanged, [&] { broker.publisher->publish(Fedit.board()); });
+    QObject::connect(&Fedit.reader(), &BoardReader::boardChanged,
+                     [&](const Board& board) { broker.publisher->publish(board); });
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();
@@ -120,5 +125,14 @@ int main(int argc, char* argv[]) {
   if (web) web->setWindowLayout(windowLayout(Fedit));
   if (broker.publisher) broker.publisher->setWindowLayout(windowLayout(Fedit));
   QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
-  return app.exec();
+  const int status = app.exec();
+
+  // The settings are written. A database call that hangs is not waited for: its thread is left, and the
+  // program ends without the database clients' own clean-up, which would wait for it or crash under it.
+  if (!Fedit.reader().stop(BoardReader::kStopWithin) || BoardReader::runningThreads() > 0) {
+    qCWarning(lcApp) << "the database did not answer; the board ends without closing its connection";
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

@@ -1,46 +1,59 @@
-// The database selection panel: the two choice groups and the confirm button.
+// The database selection panel: the two choice groups and the confirm button. Connecting happens on the
+// reader's thread: a choice returns at once, and its connection line is shown once connecting is done.
 #include "app/TFedit.h"
 #include "connection/Profiles.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/RadioGroup.h"
 #include "ui_FmDisp.h"
 
 void TFedit::RGdbClick() {
-  Database1.disconnect();
   m_ui->RGdbi->setItemIndex(-1);
   const int item = m_ui->RGdb->itemIndex();
   const QStringList lines = Profiles::mySql(item);
-  Database1.setParams(lines);
-  Database1.setAliasName(Profiles::kMySqlAlias);
   FDbType = QStringLiteral("MySQL");
   FDbDir = item == 0 ? QStringLiteral("local") : QStringLiteral("server");
-  try {
-    Database1.connect();
-  } catch (const DatabaseError&) {
-    // An unreachable data source is not reported here; the next refresh finds it out.
-  }
-  m_board.setText(Control::Linfo, Database1.params().value(2));
-  draw();
+  // An unreachable data source is not reported here; the next refresh finds it out. The line shows
+  // all the same.
+  m_reader.select(m_dbLayerPath, Profiles::kMySqlAlias, lines);
+  const QString line = lines.value(2);
+  m_reader.edit([line](Board& board) { board.setText(Control::Linfo, line); });
 }
 
 void TFedit::RGdbiClick() {
-  Database1.disconnect();
+  QStringList lines = m_reader.params();
   if (FDbType == QLatin1String("MySQL")) {
     FDbType = QStringLiteral("Interbase");
     m_ui->RGdb->setItemIndex(-1);
-    Database1.setParams(Profiles::interbase());
-    Database1.setAliasName(Profiles::kInterbaseAlias);
+    lines = Profiles::interbase();
   }
   if (m_ui->RGdbi->itemIndex() == 0) {
-    Database1.setParam(0, Profiles::kInterbaseLocalFile);
+    lines[0] = Profiles::kInterbaseLocalFile;
     FDbDir = QStringLiteral("local");
   } else {
-    Database1.setParam(0, Profiles::kInterbaseServerFile);
+    lines[0] = Profiles::kInterbaseServerFile;
     FDbDir = QStringLiteral("server");
   }
-  Database1.connect();  // a failure leaves the handler here: Linfo keeps its text
-  m_board.setText(Control::Linfo, Database1.params().value(0));
-  draw();
+  const BoardReader::Ticket ticket = m_reader.select(m_dbLayerPath, Profiles::kInterbaseAlias, lines);
+  // At start-up a failure is dropped; the operator's own choice reports it.
+  const InterbaseChoice choice{lines.value(0), !m_showing};
+  if (m_showing && !m_keepRunning) {
+    // Start-up goes on by whether the remembered choice connected: a failure leaves the handler.
+    const ReaderAnswer answer = m_reader.wait(ticket);
+    selected(choice, answer);
+    if (!answer.ok()) throw DatabaseError(answer.message);
+    return;
+  }
+  m_interbaseChoices.emplace(ticket, choice);
+}
+
+void TFedit::selected(const InterbaseChoice& choice, const ReaderAnswer& answer) {
+  if (answer.ok()) {
+    m_reader.edit([line = choice.line](Board& board) { board.setText(Control::Linfo, line); });
+  } else if (choice.byOperator && answer.outcome != ReaderAnswer::Outcome::Stopped) {
+    // The connection line keeps its text.
+    Dialogs::showError(this, answer.message);
+  }
 }
 
 void TFedit::CuteButton1Click() { m_ui->Panel5->hide(); }

@@ -4,20 +4,17 @@
 // the same size, tells where each control must be. Screenshots go to <build>/pictures/bigscreen-*.png.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <csignal>
 #include <memory>
 
 #include "BoardProcess.h"
+#include "VirtualDisplay.h"
 #include "app/ScaledView.h"
 #include "platform/settings/SettingsPaths.h"
 #include "support/BoardFixture.h"
@@ -30,83 +27,8 @@ namespace {
 
 const QSize kScreen1(1920, 1080);
 
-QString tool(const char* name) {
-  const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
-  if (path.isEmpty()) ADD_FAILURE() << name << " is missing (scripts/setup installs it)";
-  return path;
-}
-
-// Xvfb with two screens, each an X screen of its own (:N.0 and :N.1), stopped with the test.
-class TwoScreenDisplay {
- public:
-  TwoScreenDisplay() {
-    for (int n = 70; n < 100 && m_display.isEmpty(); ++n) {
-      if (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(n))) continue;
-      m_xvfb.start(tool("Xvfb"), {u":%1"_s.arg(n), u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-screen"_s, u"1"_s,
-                                  u"1920x1080x24"_s, u"-nolisten"_s, u"tcp"_s});
-      m_xvfb.waitForStarted();
-      const QDeadlineTimer deadline(10000);
-      while (!deadline.hasExpired() && m_xvfb.state() == QProcess::Running &&
-             !QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)))
-        QThread::msleep(50);
-      if (m_xvfb.state() == QProcess::Running && QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)))
-        m_display = u":%1"_s.arg(n);
-      else
-        m_xvfb.kill(), m_xvfb.waitForFinished();
-    }
-  }
-  ~TwoScreenDisplay() {
-    m_xvfb.terminate();
-    if (!m_xvfb.waitForFinished(5000)) m_xvfb.kill(), m_xvfb.waitForFinished();
-  }
-  QString name() const { return m_display; }
-
-  QImage screenshot(int screen, const QString& file) const {
-    QProcess::execute(tool("import"),
-                      {u"-display"_s, u"%1.%2"_s.arg(m_display).arg(screen), u"-window"_s, u"root"_s, file});
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-  }
-  void xdotool(int screen, const QStringList& arguments) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, u"%1.%2"_s.arg(m_display).arg(screen));
-    p.setProcessEnvironment(env);
-    p.start(tool("xdotool"), arguments);
-    p.waitForFinished();
-  }
-
- private:
-  QProcess m_xvfb;
-  QString m_display;
-};
-
 QColor at(const QImage& image, QPointF p) {
   return image.pixelColor(p.toPoint());
-}
-
-int differingPixels(const QImage& a, const QImage& b) {
-  int differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48)
-        ++differing;
-    }
-  return differing;
-}
-
-// Polls screenshots until `ready` accepts one.
-template <class Ready>
-QImage waitForScreen(const TwoScreenDisplay& x, int screen, const QString& file, Ready ready) {
-  const QDeadlineTimer deadline(15000);
-  QImage image;
-  do {
-    image = x.screenshot(screen, file);
-    if (!image.isNull() && ready(image)) return image;
-    QThread::msleep(200);
-  } while (!deadline.hasExpired());
-  ADD_FAILURE() << "the screen never showed what was expected: " << file.toStdString();
-  return image;
 }
 
 TEST(BigScreen, FullScreenOnTheSecondOfTwoScreensScaledAndWorkingUnderTheMouse) {
@@ -140,7 +62,7 @@ TEST(BigScreen, FullScreenOnTheSecondOfTwoScreensScaledAndWorkingUnderTheMouse) 
   ASSERT_EQ(board.size(), kScreen1);
 
   // The program, on the same database.
-  TwoScreenDisplay x;
+  VirtualDisplay x{{QSize(1280, 1024), kScreen1}};
   ASSERT_FALSE(x.name().isEmpty()) << "Xvfb did not start";
   QTemporaryDir home;
   const QString settings = home.filePath(u"Velmon/Skyleaper/Skycfg.ini"_s);

@@ -10,7 +10,7 @@
 #include "support/BoardFixture.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
-#include "support/TestServers.h"
+#include "support/OwnServer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -115,20 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, KeepRunning, ::testing::ValuesIn(testEngines()
 // A server that stops mid-competition and starts again, through the profile the board uses for it.
 class KeepRunningServer : public ::testing::TestWithParam<Engine> {
  protected:
-  KeepRunningServer() {
-    if (GetParam() == Engine::MariaDb) {
-      mariaDb = MariaDbServer::start();
-      servers.mariaDb = mariaDb.get();
-    } else {
-      firebird = FirebirdServer::start();
-      servers.firebird = firebird.get();
-    }
-  }
-  TestServer& server() { return mariaDb ? static_cast<TestServer&>(*mariaDb) : *firebird; }
+  TestServer& server() { return own.server(); }
 
-  std::unique_ptr<MariaDbServer> mariaDb;
-  std::unique_ptr<FirebirdServer> firebird;
-  EngineServers servers;
+  OwnServer own{GetParam()};
+  EngineServers servers = own.servers;
 };
 
 TEST_P(KeepRunningServer, TheBoardRecoversWhenTheServerIsBack) {

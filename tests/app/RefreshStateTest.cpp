@@ -191,7 +191,7 @@ TEST_P(RefreshStateTest, AFailedRefreshLogsWhyAndHealthyTicksLogNothing) {
 
 TEST_P(RefreshStateTest, LostConnectionShowsTheMessageAndClosesTheBoard) {
   Competition c{GetParam()};
-  c.f.board().database().disconnect();
+  c.f.disconnect();
   // The database is gone: its name no longer leads anywhere.
   c.f.db.writeDbLayerIni(DbLayerMap{.interbaseLocal = false}, dbLayerConfigPath(c.f.settingsPath()));
 

@@ -118,7 +118,7 @@ TEST_F(ScaledBoard, TheSelectionPanelAndTheButtonsWorkUnderTheMouse) {
   clickOnScreen(group->button(1));
   EXPECT_EQ(group->itemIndex(), 1);
   EXPECT_EQ(f.board().dbDir(), u"server"_s);
-  EXPECT_TRUE(f.board().database().connected());
+  EXPECT_TRUE(f.connected());
   EXPECT_TRUE(f.dialogs.shown.empty());
 
   clickOnScreen(f.control("CuteButton1"));  // 確認

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "connection/Profiles.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/RadioGroup.h"
@@ -51,15 +52,15 @@ TEST_P(SelectionTest, EveryClickPutsItsProfileInPlace) {
   for (const Click& c : clicks) {
     SCOPED_TRACE(std::string(c.group) + " item " + std::to_string(c.item));
     f.clickItem(c.group, c.item);
-    EXPECT_EQ(f.board().database().params(), c.params);
-    EXPECT_EQ(f.board().database().aliasName(), QString::fromUtf8(c.alias));
+    EXPECT_EQ(f.board().reader().params(), c.params);
+    EXPECT_EQ(f.board().reader().aliasName(), QString::fromUtf8(c.alias));
     EXPECT_EQ(f.text("Linfo"), QString::fromUtf8(c.linfo));
     EXPECT_EQ(f.board().dbType(), QString::fromUtf8(c.dbType));
     EXPECT_EQ(f.board().dbDir(), QString::fromUtf8(c.dbDir));
     EXPECT_EQ(itemOf(f, "RGdb"), c.rgdb);
     EXPECT_EQ(itemOf(f, "RGdbi"), c.rgdbi);
     // The InterBase choices reach the fixture's database; the MySQL data sources do not exist here.
-    EXPECT_EQ(f.board().database().connected(), QString::fromUtf8(c.alias) == u"Jump"_s);
+    EXPECT_EQ(f.connected(), QString::fromUtf8(c.alias) == u"Jump"_s);
   }
   EXPECT_TRUE(f.dialogs.shown.empty()) << f.dialogs.shown.front().text.toStdString();
 }
@@ -67,12 +68,20 @@ TEST_P(SelectionTest, EveryClickPutsItsProfileInPlace) {
 TEST_P(SelectionTest, ClickingTheSelectedItemDoesNotReconnect) {
   BoardFixture f{GetParam()};
   f.start();
-  Query probe(f.board().database());
-  probe.setSql({u"select hon from hon"_s});
-  probe.open();
+  std::unique_ptr<Query> probe;  // on the board's connection, in the reader's thread
+  f.onConnection([&probe](Database& db) {
+    probe = std::make_unique<Query>(db);
+    probe->setSql({u"select hon from hon"_s});
+    probe->open();
+  });
 
   f.clickItem("RGdbi", 0);
-  EXPECT_TRUE(probe.active());  // a reconnection would have closed it
+  bool active = false;
+  f.onConnection([&](Database&) {
+    active = probe->active();
+    probe.reset();
+  });
+  EXPECT_TRUE(active);  // a reconnection would have closed it
   EXPECT_EQ(itemOf(f, "RGdbi"), 0);
   EXPECT_TRUE(f.dialogs.shown.empty());
 }
@@ -94,7 +103,7 @@ TEST_P(SelectionTest, UnreachableInterbaseChoiceReportsAndTheNextTickClosesTheBo
   EXPECT_EQ(f.text("Linfo"), before);
   EXPECT_EQ(itemOf(f, "RGdbi"), 1);
   EXPECT_EQ(f.board().dbDir(), u"server"_s);
-  EXPECT_FALSE(f.board().database().connected());
+  EXPECT_FALSE(f.connected());
 
   f.refresh();
   EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Message), QStringList{u"データベースが稼動していません。"_s});
@@ -110,7 +119,7 @@ TEST_P(SelectionTest, UnreachableMySqlChoiceIsSilentAndShowsItsLine) {
   EXPECT_EQ(f.text("Linfo"), u"ODBC DSN=JumpLocal"_s);
   EXPECT_EQ(itemOf(f, "RGdb"), 0);
   EXPECT_EQ(itemOf(f, "RGdbi"), -1);
-  EXPECT_FALSE(f.board().database().connected());
+  EXPECT_FALSE(f.connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SelectionTest, ::testing::ValuesIn(testEngines()), engineTestName);

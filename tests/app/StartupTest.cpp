@@ -32,9 +32,9 @@ TEST_P(StartupTest, WithoutSettingsFileConnectsInterbaseLocalAndRemembersItOnClo
   f.start();
   TFedit& board = f.board();
 
-  EXPECT_TRUE(board.database().connected());
-  EXPECT_EQ(board.database().aliasName(), u"Jump"_s);
-  EXPECT_EQ(board.database().params(), Profiles::interbase());
+  EXPECT_TRUE(f.connected());
+  EXPECT_EQ(board.reader().aliasName(), u"Jump"_s);
+  EXPECT_EQ(board.reader().params(), Profiles::interbase());
   EXPECT_EQ(itemOf(f, "RGdbi"), 0);
   EXPECT_EQ(itemOf(f, "RGdb"), -1);
   EXPECT_TRUE(board.timer()->isActive());
@@ -61,7 +61,7 @@ TEST_P(StartupTest, UnreachableInterbaseLeavesTheTimerOffAndTheStoredTexts) {
   f.start();
   TFedit& board = f.board();
 
-  EXPECT_FALSE(board.database().connected());
+  EXPECT_FALSE(f.connected());
   EXPECT_FALSE(board.timer()->isActive());
   EXPECT_EQ(itemOf(f, "RGdbi"), 0);
   EXPECT_TRUE(board.isVisible());
@@ -81,7 +81,7 @@ TEST_P(StartupTest, UnreachableInterbaseLeavesTheTimerOffAndTheStoredTexts) {
 TEST_P(StartupTest, MissingCompetitionTableAtStartIsReportedAndTheWindowStillShows) {
   BoardFixture f{GetParam(), {.omit = {"newzek"}}};
   f.start();
-  EXPECT_TRUE(f.board().database().connected());
+  EXPECT_TRUE(f.connected());
   EXPECT_TRUE(f.board().timer()->isActive());
   EXPECT_TRUE(f.board().isVisible());
   ASSERT_EQ(f.dialogs.texts(Dialogs::Kind::Error).size(), 1);
@@ -253,9 +253,9 @@ TEST(MySqlAtStart, UnreachableDataSourceIsSilentThenTheFirstTickClosesTheBoard) 
   f.start();
   TFedit& board = f.board();
 
-  EXPECT_EQ(board.database().aliasName(), u"JumpLocal"_s);
-  EXPECT_EQ(board.database().params(), Profiles::mySql(1));
-  EXPECT_FALSE(board.database().connected());
+  EXPECT_EQ(board.reader().aliasName(), u"JumpLocal"_s);
+  EXPECT_EQ(board.reader().params(), Profiles::mySql(1));
+  EXPECT_FALSE(f.connected());
   EXPECT_TRUE(board.timer()->isActive());  // the MySQL handler drops its own failure
   EXPECT_EQ(f.text("Linfo"), u"ODBC DSN=JumpServer"_s);
   EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Error).size(), 1);  // opening the first query

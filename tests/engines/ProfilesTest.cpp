@@ -7,6 +7,7 @@
 
 #include "connection/Profiles.h"
 #include "engines/EngineProfile.h"
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "support/BoardFixture.h"
@@ -44,9 +45,11 @@ class EngineProfileTest : public ::testing::TestWithParam<ProfileCase> {
 
   // A statement on the board's own connection, as the board would send it.
   void send(const QString& statement) {
-    Query q{f.board().database()};
-    q.setSql({statement});
-    q.open();
+    f.onConnection([&statement](Database& db) {
+      Query q{db};
+      q.setSql({statement});
+      q.open();
+    });
   }
 
   BoardFixture f{engine(), {}, profile().map};
@@ -56,9 +59,10 @@ class ServerPassword : public EngineProfileTest {};
 
 TEST_P(EngineProfileTest, TheProfileReadsTheCompetition) {
   startBoard();
-  Database& db = f.board().database();
-  EXPECT_TRUE(db.connected());
-  EXPECT_EQ(db.driverName(), f.db.driver());
+  EXPECT_TRUE(f.connected());
+  QString driver;
+  f.onConnection([&driver](Database& db) { driver = db.driverName(); });
+  EXPECT_EQ(driver, f.db.driver());
   f.click("CuteButton1");
   EXPECT_EQ(f.text("Linfo"), profile().linfo);
   EXPECT_EQ(f.text("eName"), u"Sato"_s);
@@ -70,8 +74,10 @@ TEST_P(EngineProfileTest, TheProfileReadsTheCompetition) {
 // The board's account on a server may read and nothing else: were the board to write, its test would fail.
 TEST_P(BoardAccount, MayOnlyRead) {
   startBoard();
-  ASSERT_TRUE(f.board().database().connected());
-  ASSERT_EQ(f.board().database().paramValue(u"USER NAME"_s), u"root"_s);
+  ASSERT_TRUE(f.connected());
+  QString user;
+  f.onConnection([&user](Database& db) { user = db.paramValue(u"USER NAME"_s); });
+  ASSERT_EQ(user, u"root"_s);
 
   const char* writes[] = {"insert into hon (hon) values ('2')", "update hon set hon='2'", "delete from race",
                           "create table extra (x integer)", "drop table race"};

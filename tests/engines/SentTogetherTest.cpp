@@ -126,7 +126,7 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
   EXPECT_EQ(blocks[std::size_t(Control::eName)], u"白峰 航大"_s);
 
   // A new connection runs each statement on its own again.
-  f.board().database().disconnect();
+  f.disconnect();
   const auto [aloneAgain, textsAgain, sentAgain] = refresh();
   EXPECT_EQ(aloneAgain, 0);
   EXPECT_EQ(sentAgain, 0);

@@ -3,20 +3,23 @@
 // window. Each case stops a private server of its own; the figures it reaches are printed, and the only
 // bound asserted is a generous ceiling, so that a regression fails instead of hanging.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <tuple>
 
 #include "engines/EngineProfile.h"
+#include "platform/settings/SettingsPaths.h"
 #include "refresh/RefreshFixture.h"
-#include "support/TestServers.h"
+#include "support/OwnServer.h"
 
 namespace {
 
 constexpr qint64 kCeilingMs = 30000;
 
-enum class Moment { Statement, Connect, StartUp };
+// RefreshBound: a statement may wait 30 s but a refresh only 3 s (RefreshTimeout).
+enum class Moment { Statement, Connect, StartUp, RefreshBound };
 const char* momentName(Moment m) {
   switch (m) {
     case Moment::Statement:
@@ -25,30 +28,11 @@ const char* momentName(Moment m) {
       return "Connect";
     case Moment::StartUp:
       return "StartUp";
+    case Moment::RefreshBound:
+      return "RefreshBound";
   }
   return "";
 }
-
-// A private server of the engine, running again (SIGCONT) whatever the test does to it.
-struct OwnServer {
-  explicit OwnServer(Engine engine) {
-    if (engine == Engine::MariaDb) {
-      mariaDb = MariaDbServer::start();
-      servers.mariaDb = mariaDb.get();
-    } else {
-      firebird = FirebirdServer::start();
-      servers.firebird = firebird.get();
-    }
-  }
-  ~OwnServer() { resume(); }
-  TestServer& server() { return mariaDb ? static_cast<TestServer&>(*mariaDb) : *firebird; }
-  void pause() { server().pause(); }
-  void resume() { server().resume(); }
-
-  std::unique_ptr<MariaDbServer> mariaDb;
-  std::unique_ptr<FirebirdServer> firebird;
-  EngineServers servers;
-};
 
 class WaitTest : public ::testing::TestWithParam<std::tuple<Engine, Moment>> {
  protected:
@@ -87,7 +71,7 @@ TEST_P(WaitTest, AStoppedServerEndsInTheFailurePath) {
     report("start-up", startUp);
     // Start-up drops the failed choice and reports the first query's failure in the error dialog.
     EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Error).size(), 1);
-    EXPECT_FALSE(f.board().database().connected());
+    EXPECT_FALSE(f.connected());
     EXPECT_LT(startUp, kCeilingMs);
     // The MySQL choice leaves the timer running: its next tick ends in the failure message.
     if (f.board().timer()->isActive()) {
@@ -100,17 +84,28 @@ TEST_P(WaitTest, AStoppedServerEndsInTheFailurePath) {
     return;
   }
 
+  if (moment == Moment::RefreshBound) {
+    QFile ini(dbLayerConfigPath(f.settingsPath()));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[Jump]\nReadTimeout=30\nRefreshTimeout=3\n[JumpLocal]\nReadTimeout=30\nRefreshTimeout=3\n");
+  }
   f.start();
-  ASSERT_TRUE(f.board().database().connected());
+  ASSERT_TRUE(f.connected());
   ASSERT_EQ(f.text("eName"), u"Sato"_s);
   ASSERT_TRUE(f.dialogs.shown.empty());
-  if (moment == Moment::Connect) f.board().database().disconnect();  // the next refresh connects again
+  if (moment == Moment::Connect) f.disconnect();  // the next refresh connects again
 
   own.pause();
   clock.start();
   f.refresh();
   const qint64 refresh = clock.elapsed();
-  report(moment == Moment::Connect ? "connect" : "statement", refresh);
+  report(moment == Moment::Connect        ? "connect"
+         : moment == Moment::RefreshBound ? "statement, refresh bound 3 s"
+                                          : "statement",
+         refresh);
+  if (moment == Moment::RefreshBound) {
+    EXPECT_LT(refresh, 10000);  // the statement's own wait: 30 s
+  }
   EXPECT_EQ(f.dialogs.texts(Dialogs::Kind::Message), QStringList{kDatabaseDown});
   EXPECT_TRUE(f.closed());
   EXPECT_LT(refresh, kCeilingMs);
@@ -124,7 +119,8 @@ TEST_P(WaitTest, AStoppedServerEndsInTheFailurePath) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, WaitTest,
                          ::testing::Combine(::testing::Values(Engine::FirebirdServer, Engine::MariaDb),
-                                            ::testing::Values(Moment::Statement, Moment::Connect, Moment::StartUp)),
+                                            ::testing::Values(Moment::Statement, Moment::Connect, Moment::StartUp,
+                                                              Moment::RefreshBound)),
                          [](const ::testing::TestParamInfo<std::tuple<Engine, Moment>>& p) {
                            return std::string(engineName(std::get<0>(p.param))) + "_" +
                                   momentName(std::get<1>(p.param));

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/settings/SettingsPaths.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/RadioGroup.h"
@@ -61,8 +63,28 @@ void BoardFixture::create() {
 void BoardFixture::start() {
   create();
   m_board->show();
+  settle();
+}
+
+void BoardFixture::settle() {
+  board().reader().waitIdle();
   // A start-up whose refresh failed closes the window once it is up, by a queued call.
   QCoreApplication::sendPostedEvents(m_board.get(), QEvent::MetaCall);
+}
+
+void BoardFixture::onConnection(const std::function<void(Database&)>& work) {
+  const ReaderAnswer answer = board().reader().wait(board().reader().call(work));
+  if (!answer.ok()) throw DatabaseError(answer.message, answer.statement);
+}
+
+bool BoardFixture::connected() {
+  bool is = false;
+  onConnection([&is](Database& connection) { is = connection.connected(); });
+  return is;
+}
+
+void BoardFixture::disconnect() {
+  onConnection([](Database& connection) { connection.disconnect(); });
 }
 
 TFedit& BoardFixture::board() {
@@ -71,7 +93,10 @@ TFedit& BoardFixture::board() {
 }
 
 int BoardFixture::refresh() {
-  return board().UpdateDisplay();
+  settle();  // a tick's refresh under way would take this one's place
+  board().UpdateDisplay();
+  settle();
+  return board().lastRefreshResult();
 }
 
 bool BoardFixture::closed() const {
@@ -113,10 +138,12 @@ void BoardFixture::click(const char* name) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
   if (!button) throw std::runtime_error(std::string(name) + " is not a button");
   QTest::mouseClick(button, Qt::LeftButton);
+  settle();
 }
 
 void BoardFixture::clickItem(const char* group, int item) {
   auto* g = qobject_cast<RadioGroup*>(control(group));
   if (!g || !g->button(item)) throw std::runtime_error(std::string(group) + " has no such item");
   QTest::mouseClick(g->button(item), Qt::LeftButton);
+  settle();
 }

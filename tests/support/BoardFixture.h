@@ -7,8 +7,10 @@
 //   f.start();                                      // creates the window and shows it (start-up runs)
 //   f.click("CuteButton1");
 //   EXPECT_EQ(f.text("lHon"), u"１本目"_s);
-//   f.refresh();                                    // one tick
+//   f.refresh();                                    // one tick, waited for
 //
+// The window reads its database on the reader's thread; the fixture waits for what each step asked of it
+// (settle()), so that a test reads the window as it stands once the database has answered.
 // The settings file lies in a temp folder with dblayer.ini beside it, mapping the InterBase local
 // profile to the fixture's database. Every modal box is answered at once and recorded in `dialogs`.
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/TFedit.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "support/CompetitionSchema.h"
 #include "support/EngineDb.h"
@@ -63,7 +66,13 @@ class BoardFixture {
   void start();         // creates the window and shows it
   TFedit& board();      // the window (after start)
   bool hasWindow() const { return m_board != nullptr; }
-  int refresh();        // one refresh, as a tick runs it
+  int refresh();        // one refresh, as a tick runs it, once it has been drawn; its result
+  void settle();        // until the reader has answered everything asked of it, and that is drawn
+  // Runs `work` on the window's connection, in the reader's thread, and waits for it (throws
+  // DatabaseError when it fails).
+  void onConnection(const std::function<void(Database&)>& work);
+  bool connected();     // the window's connection is open
+  void disconnect();    // closes it: the next refresh connects again
   bool closed() const;  // the window has closed
   void end();           // destroys the window (and its connection), as the end of the program does
 

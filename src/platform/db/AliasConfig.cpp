@@ -64,6 +64,8 @@ AliasConfig AliasConfig::load(const QString& iniPath, const QString& alias) {
       config.connectTimeout = seconds(value, config.connectTimeout);
     } else if (name.compare(QLatin1String("ReadTimeout"), Qt::CaseInsensitive) == 0) {
       config.readTimeout = seconds(value, config.readTimeout);
+    } else if (name.compare(QLatin1String("RefreshTimeout"), Qt::CaseInsensitive) == 0) {
+      config.refreshTimeout = seconds(value, config.refreshTimeout);
     } else {
       config.names.append({name, value});
     }

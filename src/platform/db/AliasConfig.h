@@ -10,12 +10,14 @@ struct AliasConfig {
   // stops answering must end in the refresh's failure message, not in a frozen window.
   static constexpr int kDefaultConnectTimeout = 5;
   static constexpr int kDefaultReadTimeout = 10;
+  static constexpr int kDefaultRefreshTimeout = 10;
 
   QString driver;                        // "QIBASE", "QODBC", "QSQLITE", "QMYSQL"
   QString options;                       // handed to QSqlDatabase::setConnectOptions
   QList<QPair<QString, QString>> names;  // profile value -> local database name, in file order
   int connectTimeout = kDefaultConnectTimeout;  // ConnectTimeout=: seconds to reach the server; 0 = the driver's own
   int readTimeout = kDefaultReadTimeout;        // ReadTimeout=: seconds for one statement's answer; 0 = no limit
+  int refreshTimeout = kDefaultRefreshTimeout;  // RefreshTimeout=: seconds for all the statements of a refresh; 0 = no limit
 
   // The local name for a value handed over by a profile; an unmapped value comes back unchanged.
   // Matching ignores letter case, as the Windows paths in the profiles do.
@@ -29,6 +31,7 @@ struct AliasConfig {
   //   Options=ISC_DPB_SQL_ROLE_NAME=READER
   //   ConnectTimeout=5
   //   ReadTimeout=10
+  //   RefreshTimeout=10
   //   C:\IB_data\Jump.GDB=/srv/jump/Jump.fdb
   // A timeout that is not a whole number of seconds keeps its default.
   static AliasConfig load(const QString& iniPath, const QString& alias);

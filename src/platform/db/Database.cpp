@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "platform/Logging.h"
 #include "platform/db/AliasConfig.h"
@@ -43,9 +45,13 @@ QString withOdbcAttributes(const QString& source, const AliasConfig& config) {
   };
   add(QStringLiteral("CHARSET"), QStringLiteral("utf8mb4"));
   if (config.connectTimeout > 0) add(QStringLiteral("CONN_TIMEOUT"), QString::number(config.connectTimeout));
-  if (config.readTimeout > 0) {
-    add(QStringLiteral("READ_TIMEOUT"), QString::number(config.readTimeout));
-    add(QStringLiteral("WRITE_TIMEOUT"), QString::number(config.readTimeout));
+  // A statement has no more time than a whole refresh.
+  int perStatement = config.readTimeout;
+  if (config.refreshTimeout > 0 && (perStatement == 0 || config.refreshTimeout < perStatement))
+    perStatement = config.refreshTimeout;
+  if (perStatement > 0) {
+    add(QStringLiteral("READ_TIMEOUT"), QString::number(perStatement));
+    add(QStringLiteral("WRITE_TIMEOUT"), QString::number(perStatement));
   }
   return text;
 }
@@ -243,6 +249,7 @@ void Database::connect() {
   m_everConnected = true;
   m_driver = config.driver;
   m_readTimeout = config.readTimeout;
+  m_refreshTimeout = config.refreshTimeout;
   m_connected = true;
   m_runner = StatementRunner::forConnection(handle());
 }
@@ -285,15 +292,37 @@ QString Database::literalText(const QString& value) const {
 }
 
 Watchdog::Scope Database::watchServerCall() {
-  if (m_driver != QLatin1String("QIBASE") || m_readTimeout <= 0) return Watchdog::Scope(nullptr, {}, {});
+  using std::chrono::milliseconds;
+  if (m_driver != QLatin1String("QIBASE")) return Watchdog::Scope(nullptr, {}, {});
+  // A call ends at ReadTimeout, and within a refresh where the refresh's own time does.
+  std::optional<milliseconds> limit;
+  if (m_readTimeout > 0) limit = std::chrono::seconds(m_readTimeout);
+  if (m_refreshDepth > 0 && m_refreshTimed) {
+    const auto left = std::max(milliseconds(1), std::chrono::duration_cast<milliseconds>(
+                                                    m_refreshDeadline - std::chrono::steady_clock::now()));
+    limit = limit ? std::min(*limit, left) : left;
+  }
+  if (!limit) return Watchdog::Scope(nullptr, {}, {});
   const unsigned attachment = FirebirdClient::attachmentOf(handle());
   if (attachment == 0) return Watchdog::Scope(nullptr, {}, {});
   if (!m_watchdog) m_watchdog = std::make_unique<Watchdog>();
-  return Watchdog::Scope(m_watchdog.get(), std::chrono::seconds(m_readTimeout),
-                         [attachment] { FirebirdClient::abort(attachment); });
+  return Watchdog::Scope(m_watchdog.get(), *limit, [attachment] { FirebirdClient::abort(attachment); });
+}
+
+void Database::checkRefreshTime(const QString& statement) {
+  if (m_refreshDepth == 0 || m_refreshTimeout <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_refreshTimed) {
+    m_refreshTimed = true;
+    m_refreshDeadline = now + std::chrono::seconds(m_refreshTimeout);
+  }
+  if (now < m_refreshDeadline) return;
+  throw DatabaseError(QStringLiteral("The refresh took longer than %1 s (RefreshTimeout)").arg(m_refreshTimeout),
+                      statement);
 }
 
 std::unique_ptr<ResultSet> Database::run(const QString& statement) {
+  checkRefreshTime(statement);
   const Watchdog::Scope watch = watchServerCall();
   const bool inRefresh = m_refreshDepth > 0;
   if (inRefresh && !m_refreshStatements.contains(statement)) m_refreshStatements.append(statement);
@@ -302,6 +331,11 @@ std::unique_ptr<ResultSet> Database::run(const QString& statement) {
 
 void Database::prefetch(const QStringList& statements) {
   if (m_refreshDepth == 0 || !m_connected || !m_runner || statements.isEmpty()) return;
+  try {
+    checkRefreshTime({});
+  } catch (const DatabaseError&) {
+    return;  // the statements themselves fail
+  }
   const Watchdog::Scope watch = watchServerCall();
   m_runner->prefetch(statements);
 }
@@ -312,7 +346,9 @@ std::unique_ptr<ResultSet> Database::held(const QString& statement) {
 }
 
 Database::RefreshScope::RefreshScope(Database& db) : m_db(db) {
-  if (m_db.m_refreshDepth++ == 0) m_db.m_refreshStatements.clear();
+  if (m_db.m_refreshDepth++ > 0) return;
+  m_db.m_refreshStatements.clear();
+  m_db.m_refreshTimed = false;
 }
 
 Database::RefreshScope::~RefreshScope() {

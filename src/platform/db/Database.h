@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 #include "platform/db/Watchdog.h"
@@ -44,7 +45,9 @@ class Database : public QObject {
   // where each statement would have had one of its own), on SQLite one read transaction; within it a
   // statement whose text comes again has the rows it had and is not sent again. Over ODBC (MariaDB) each
   // statement reads the database as it is when it runs, as outside a refresh. Scopes may nest; the
-  // outermost one counts. Once it has ended, nothing of the refresh is held on the server.
+  // outermost one counts. Once it has ended, nothing of the refresh is held on the server. The
+  // statements of a refresh together have the alias's RefreshTimeout: one that would start past it
+  // fails, and a Firebird call under way is broken off when it comes.
   class RefreshScope {
    public:
     explicit RefreshScope(Database& db);
@@ -83,9 +86,11 @@ class Database : public QObject {
   std::unique_ptr<ResultSet> run(const QString& statement);  // throws DatabaseError
   void ensureDisconnected(const char* what) const;
   // Bounds one call that waits on the server (a statement with its fetches, a refresh's end, a detach)
-  // by the alias's ReadTimeout where the driver has no bound of its own (QIBASE): past it the call is
-  // broken off and fails like a lost connection.
+  // by the alias's ReadTimeout, and within a refresh by what is left of its RefreshTimeout, where the
+  // driver has no bound of its own (QIBASE): past it the call is broken off and fails like a lost
+  // connection.
   Watchdog::Scope watchServerCall();
+  void checkRefreshTime(const QString& statement);  // throws DatabaseError past the refresh's time
 
   QString m_alias;
   QStringList m_params;
@@ -94,7 +99,11 @@ class Database : public QObject {
   QString m_connectionName;
   bool m_connected = false;
   bool m_everConnected = false;  // a later connection is a reconnection, for the log
-  int m_readTimeout = 0;  // seconds, of the connection now open
+  int m_readTimeout = 0;     // seconds, of the connection now open
+  int m_refreshTimeout = 0;  // seconds, of the connection now open
+  // The refresh under way: its time runs from its first statement, once connected.
+  bool m_refreshTimed = false;
+  std::chrono::steady_clock::time_point m_refreshDeadline;
   std::unique_ptr<Watchdog> m_watchdog;
   QList<Query*> m_queries;
   std::unique_ptr<StatementRunner> m_runner;  // while connected
