@@ -127,6 +127,9 @@ int main(int argc, char* argv[]) {
   QTimer::singleShot(0, &closeOnStop, &CloseOnStop::ready);
   const int status = app.exec();
 
+  // The broker hears that the board has gone (within its farewell's bound) before anything can end the
+  // program early.
+  broker.publisher.reset();
   // The settings are written. A database call that hangs is not waited for: its thread is left, and the
   // program ends without the database clients' own clean-up, which would wait for it or crash under it.
   if (!Fedit.reader().stop(BoardReader::kStopWithin) || BoardReader::runningThreads() > 0) {
