@@ -66,4 +66,19 @@ TEST(DrawTest, TheLayoutSetsTheFramesAndTheWindowHeight) {
   }
 }
 
+// The unattended board's banner says since when in the window's local time, the hour with two digits,
+// as the board's page writes it too.
+TEST(DrawTest, TheBannerWritesSinceWhenAsHoursMinutesAndSecondsInLocalTime) {
+  const struct {
+    QTime local;
+    const char* shown;
+  } cases[] = {{QTime(3, 5, 9), "（03:05:09 から）"}, {QTime(0, 0, 0), "（00:00:00 から）"},
+               {QTime(23, 59, 59), "（23:59:59 から）"}, {QTime(12, 30, 0), "（12:30:00 から）"}};
+  for (const auto& c : cases) {
+    const QDateTime since = QDateTime(QDate(2026, 3, 2), c.local).toUTC();
+    EXPECT_TRUE(databaseDownBanner(since).contains(QString::fromUtf8(c.shown)))
+        << databaseDownBanner(since).toStdString();
+  }
+}
+
 }  // namespace
