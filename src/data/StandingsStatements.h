@@ -7,8 +7,9 @@
 
 // The one statement behind the standings: every row of the competition on the hill with, beside its
 // figures, the counts that the board's own rank statements would make for it were that jumper (or his
-// team) on the hill. Each count compares the other rows' column with this row's value of the same column
-// inside the database, so the database's own comparison decides who is ahead, as it does for the board.
+// team) on the hill. The database ranks the rows by its own order of each compared column, the order in
+// which it compares the column with the text the board puts between quotes, so that it decides who is
+// ahead as it does for the board; in one sort instead of a count per row.
 namespace statements {
 
 enum class StandingsOf {

@@ -119,9 +119,13 @@ StandingsRow teamRow(const Board& board, const QString& team, std::vector<Member
   std::sort(rows.begin(), rows.end(),
             [](const MemberRow& a, const MemberRow& b) { return before(a.member.member, b.member.member); });
   const MemberRow& figures = rows.front();
-  const auto result = [&figures](int i) {
+  // The statement counts a team's teams ahead on each of its rows, or on one of them only.
+  int ahead[3] = {0, 0, 0};
+  for (const MemberRow& m : rows)
+    for (int i = 0; i < 3; ++i) ahead[i] = std::max(ahead[i], m.ahead[i]);
+  const auto result = [&figures, &ahead](int i) {
     // As the board's team step: a team without points has the points text "0".
-    return TeamResult{figures.points[i].isEmpty() ? QStringLiteral("0") : figures.points[i], figures.ahead[i]};
+    return TeamResult{figures.points[i].isEmpty() ? QStringLiteral("0") : figures.points[i], ahead[i]};
   };
   Board on;
   on.FHon = board.FHon;

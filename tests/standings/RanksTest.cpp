@@ -1,7 +1,8 @@
 // The standings rank every jumper and team as the board itself ranks him when he is on the hill, on every
 // engine, with totals stored as numbers and as text: each row of the standings against the board's own
 // rank fields with that jumper (or a member of that team) on the hill. Ties, jumpers without a total, a
-// second round of "0", classes of NULL and of the empty text, other classes and another competition; and
+// second round of "0", classes of NULL and of the empty text, a row without a bib, other classes and another
+// competition; and
 // the one statement they cost, only when the figures on the hill changed.
 #include <gtest/gtest.h>
 
@@ -129,6 +130,7 @@ class StandingsRanks : public ::testing::TestWithParam<Param> {
     schema.insert("race", tableRow(c, {"T1", "22", "九",  nullptr, "9",  "3",  "50.0", "140.0",   "95.0",    "235.0"}));
     schema.insert("race", tableRow(c, {"T1", "23", "十",  "",      "10", nullptr, "50.0", "150.0", nullptr,  nullptr}));
     schema.insert("race", tableRow(c, {"T2", "11", "外",  "A",     "1",  "1",  "60.0", "200.0",   "200.0",   "400.0"}));
+    schema.insert("race", tableRow(c, {"T1", nullptr, "無", "A",   "11", "8",  "60.0", "300.0",   "300.0",   "600.0"}));  // no bib: count(zek) never counts it
     // clang-format on
   }
 
