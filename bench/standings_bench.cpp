@@ -4,7 +4,7 @@
 // while the figures on the hill stay (the standings read nothing then) and of one whose figures changed
 // (the standings read their one statement), with and without the standings.
 //
-//   jumpboard_standings [--engines=SQLite,Firebird,FirebirdServer,MariaDb] [--rows=500] [--indexes=none]
+//   jumpboard_standings [--engines=SQLite,Firebird,FirebirdServer,MariaDb] [--rows=60,500] [--indexes=none]
 //                       [--rtts=0,10] [--runs=5] [--loopback-runs=21]
 //
 // A change is a new second-round total of the jumper on the hill (or a first-round one in the first
@@ -49,6 +49,7 @@ struct Figures {
 
 struct Cell {
   Engine engine;
+  int field = 0;  // RACE rows per competition
   Layout layout;
   Round round;
   int rttMs;
@@ -58,7 +59,7 @@ struct Cell {
 };
 
 struct Options {
-  int rows = 500;
+  QList<int> rows{60, 500};
   Indexes indexes = Indexes::None;
   QList<int> rtts{0, 10};
   int runs = 5;
@@ -88,8 +89,8 @@ Figures medianOf(const std::vector<Figures>& runs) {
   return {median(ms), median(statements), median(trips)};
 }
 
-std::vector<Cell> measureEngine(Engine engine, const Options& options) {
-  FieldDatabase data{engine, options.rows};
+std::vector<Cell> measureEngine(Engine engine, int rows, const Options& options) {
+  FieldDatabase data{engine, rows};
   Field& field = data.field;
   field.setIndexes(options.indexes);
   std::unique_ptr<LatencyProxy> proxy;
@@ -125,7 +126,7 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
     for (int rtt : proxy ? options.rtts : QList<int>{0}) {
       if (proxy) proxy->setRoundTrip(std::chrono::milliseconds(rtt));
       for (BoardReader* reader : {&off, &on}) reader->wait(reader->refresh());  // warm, on this event
-      Cell cell{engine, layout, round, rtt, int(on.standings().rows.size()), {}, {}, {}, {}};
+      Cell cell{engine, rows, layout, round, rtt, int(on.standings().rows.size()), {}, {}, {}, {}};
       std::vector<Figures> offRuns, onRuns, offChanged, onChanged;
       const int count = rtt == 0 ? options.loopbackRuns : options.runs;
       for (int i = 0; i < count; ++i) {
@@ -141,7 +142,7 @@ std::vector<Cell> measureEngine(Engine engine, const Options& options) {
       cell.offChanged = medianOf(offChanged);
       cell.onChanged = medianOf(onChanged);
       cells.push_back(cell);
-      out << "  " << engineName(engine) << " " << layoutName(layout) << " " << roundName(round) << " " << rtt
+      out << "  " << engineName(engine) << " " << rows << " rows " << layoutName(layout) << " " << roundName(round) << " " << rtt
           << " ms: changed " << QString::number(cell.offChanged.ms, 'f', 2) << " -> "
           << QString::number(cell.onChanged.ms, 'f', 2) << " ms" << Qt::endl;
     }
@@ -156,13 +157,13 @@ QString figures(const Figures& f, bool linked) {
 }
 
 void printTable(const std::vector<Cell>& cells) {
-  out << "\n| engine | event | round | link round trip ms | standings rows | same figures: off ms | statements / round "
+  out << "\n| engine | field rows | event | round | link round trip ms | standings rows | same figures: off ms | statements / round "
          "trips | on ms | statements / round trips | changed figures: off ms | statements / round trips | on ms | "
          "statements / round trips |\n"
-      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Cell& c : cells) {
     const bool linked = isServer(c.engine);
-    out << "| " << engineName(c.engine) << " | " << layoutName(c.layout) << " | " << roundName(c.round) << " | "
+    out << "| " << engineName(c.engine) << " | " << c.field << " | " << layoutName(c.layout) << " | " << roundName(c.round) << " | "
         << (linked ? QString::number(c.rttMs) : QStringLiteral("-")) << " | " << c.rows << " | "
         << figures(c.off, linked) << " | " << figures(c.on, linked) << " | " << figures(c.offChanged, linked) << " | "
         << figures(c.onChanged, linked) << " |\n";
@@ -185,8 +186,8 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption enginesOption(QStringLiteral("engines"), QStringLiteral("Engines (default: all)."),
                                          QStringLiteral("names"));
-  const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("RACE rows per competition."),
-                                      QStringLiteral("n"), QStringLiteral("500"));
+  const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("RACE rows per competition, one field each."),
+                                      QStringLiteral("list"), QStringLiteral("60,500"));
   const QCommandLineOption indexesOption(QStringLiteral("indexes"), QStringLiteral("none, lookup or ranks."),
                                          QStringLiteral("set"), QStringLiteral("none"));
   const QCommandLineOption rttsOption(QStringLiteral("rtts"), QStringLiteral("Round trips of the link, ms."),
@@ -202,8 +203,11 @@ int main(int argc, char** argv) {
 
   Options options;
   bool ok = true;
-  options.rows = parser.value(rowsOption).toInt(&ok);
-  if (!ok || options.rows < 2) return fprintf(stderr, "--rows takes a number of 2 or more\n"), 2;
+  options.rows.clear();
+  for (const QString& rows : parser.value(rowsOption).split(u',')) {
+    options.rows << rows.toInt(&ok);
+    if (!ok || options.rows.last() < 2) return fprintf(stderr, "--rows takes numbers of 2 or more, such as 60,500\n"), 2;
+  }
   options.runs = parser.value(runsOption).toInt(&ok);
   if (!ok || options.runs < 1) return fprintf(stderr, "--runs takes a number of 1 or more\n"), 2;
   options.loopbackRuns = parser.value(loopbackRunsOption).toInt(&ok);
@@ -223,14 +227,18 @@ int main(int argc, char** argv) {
     return fprintf(stderr, "%s\n", e.what()), 2;
   }
 
-  out << "The standings' cost: " << options.rows << " RACE rows per competition, indexes " << indexesName(options.indexes)
+  QStringList sizes;
+  for (int rows : options.rows) sizes << QString::number(rows);
+  out << "The standings' cost: " << sizes.join(u',') << " RACE rows per competition, indexes " << indexesName(options.indexes)
       << ", the reader's refresh, median of " << options.runs << " runs over a link and of " << options.loopbackRuns
       << " without" << Qt::endl;
   std::vector<Cell> cells;
   for (Engine engine : engines) {
     try {
-      const std::vector<Cell> more = measureEngine(engine, options);
-      cells.insert(cells.end(), more.begin(), more.end());
+      for (int rows : options.rows) {
+        const std::vector<Cell> more = measureEngine(engine, rows, options);
+        cells.insert(cells.end(), more.begin(), more.end());
+      }
     } catch (const std::exception& e) {
       out << engineName(engine) << ": " << e.what() << Qt::endl;
       return 1;
