@@ -109,7 +109,7 @@ std::vector<Cell> measureEngine(Engine engine, int rows, const Options& options)
   // A new total for the jumper on the hill: his figures change, and with them what the standings read.
   int change = 0;
   const auto changeFigures = [&](Round round) {
-    const QString total = Field::figure(1500 + (++change % 100));  // another value for every refresh
+    const QString total = Field::figure(1500 + (++change % 100));  // another value every time
     if (round == Round::First)
       data.writer.update(QStringLiteral("race"), {{QStringLiteral("totalp1"), total}},
                          {{QStringLiteral("tcode"), Field::kCompetition}, {QStringLiteral("zek"), Field::bib(field.onHill())}});
@@ -129,13 +129,13 @@ std::vector<Cell> measureEngine(Engine engine, int rows, const Options& options)
       Cell cell{engine, rows, layout, round, rtt, int(on.standings().rows.size()), {}, {}, {}, {}};
       std::vector<Figures> offRuns, onRuns, offChanged, onChanged;
       const int count = rtt == 0 ? options.loopbackRuns : options.runs;
+      // Each reader meets every change once, then the same figures again.
       for (int i = 0; i < count; ++i) {
-        offRuns.push_back(timedRefresh(off, proxy.get()));
-        onRuns.push_back(timedRefresh(on, proxy.get()));
         changeFigures(round);
         offChanged.push_back(timedRefresh(off, proxy.get()));
-        changeFigures(round);
         onChanged.push_back(timedRefresh(on, proxy.get()));
+        offRuns.push_back(timedRefresh(off, proxy.get()));
+        onRuns.push_back(timedRefresh(on, proxy.get()));
       }
       cell.off = medianOf(offRuns);
       cell.on = medianOf(onRuns);

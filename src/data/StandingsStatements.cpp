@@ -48,12 +48,14 @@ const QString kJumperColumns = QStringLiteral("select r.zek,r.name,r.namek,r.nam
 
 QStringList standingsRows(const LiteralText& lit, StandingsOf of, const QString& tcode, const QString& classValue) {
   const QString competition = QStringLiteral("r.tcode=") + quoted(lit, tcode);
-  // The first round within the class: the board reads a class of NULL as the empty text and counts the
-  // rows of the empty class for it, where the class's own rank would count the NULLs with each other.
+  // The first round within the class. The board reads a class of NULL as the empty text and counts the
+  // rows of the empty class for it: those ahead of it in the empty class and the NULLs together, less the
+  // NULLs ahead of it.
+  const QString inClass = rowsAhead(QStringLiteral("totalp1"), QStringLiteral("partition by r.class1 "));
   const QString firstRoundAhead =
-      QStringLiteral(",case when r.class1 is null then (select count(o.zek) from race o where o.tcode=") +
-      quoted(lit, tcode) + QStringLiteral(" and o.class1='' and o.totalp1>r.totalp1) else ") +
-      rowsAhead(QStringLiteral("totalp1"), QStringLiteral("partition by r.class1 ")) + QStringLiteral(" end as ") +
+      QStringLiteral(",case when r.class1 is null then ") +
+      rowsAhead(QStringLiteral("totalp1"), QStringLiteral("partition by coalesce(r.class1,'') ")) +
+      QStringLiteral("-(") + inClass + QStringLiteral(") else ") + inClass + QStringLiteral(" end as ") +
       standings::ahead1;
   switch (of) {
     case StandingsOf::FirstRoundClass:
