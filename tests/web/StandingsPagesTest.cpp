@@ -193,6 +193,25 @@ TEST_P(StandingsPagesTest, TheSpeakersTableIsReadableAtArmsLengthOnATablet) {
   }
 }
 
+// A jumper whose row the speaker already sees whole is not scrolled to: the table stays where it is.
+TEST_P(StandingsPagesTest, ARowAlreadyInViewLeavesTheTableWhereItIs) {
+  meeting::individualFirstRound(f.board.schema);
+  tenMoreJumpers();
+  for (int i = 0; i < 20; ++i)
+    f.board.schema.insert("race", {{"tcode", "101"}, {"zek", QString::number(41 + i)}, {"name", u"後続 %1"_s.arg(i)},
+                                   {"class1", "成年"}, {"st1", 20 + i}});
+  // Bib 25 ranks eighth: below the middle of the tablet's window, above its bottom.
+  f.board.schema.setOnly("newzek", {{"tcode", "101"}, {"tstno", ""}, {"nzek", "25"}, {"sumi", ""}});
+  f.start();
+  const QSize tablet{1280, 800};
+  const Chromium::Tab tab = open("/standings", tablet);
+  ASSERT_TRUE(pageHasTheLastStandings(tab));
+  ASSERT_EQ(column(tab, "#rows tr.onHill", ".rank"), QStringList{u"8"_s});
+  expectWithin(box(tab, u"tr.onHill"_s), tablet, "the row on the hill");
+  EXPECT_GT(box(tab, u"tr.onHill"_s).center().y(), tablet.height() / 2.0) << "below the middle";
+  EXPECT_EQ(eval(tab, u"document.getElementById('scroller').scrollTop"_s).toDouble(), 0.0);
+}
+
 TEST_P(StandingsPagesTest, TheSpeakersTableOfATeamEventIsTheTeams) {
   meeting::teamSecondRound(f.board.schema);
   f.start();

@@ -43,6 +43,16 @@
     addEventListener(kind, () => { touched = performance.now(); }, {passive: true});
   }
   const kLeaveAlone = 15000;
+  const scroller = document.getElementById('scroller');
+
+  // Below the table's heading, whose cells stay at the top while the rows scroll (the head itself
+  // scrolls away with the table).
+  function wholeInView(tr) {
+    const view = scroller.getBoundingClientRect();
+    const heading = document.querySelector('#table th').getBoundingClientRect();
+    const row = tr.getBoundingClientRect();
+    return row.top >= heading.bottom && row.bottom <= view.bottom;
+  }
   let onHillAt = -1;  // his row's place, when last shown
 
   function show(standings) {
@@ -68,7 +78,8 @@
     document.getElementById('empty').hidden = rows.length > 0;
     const at = standings.rows.findIndex((row) => row.onHill);
     const bib = at >= 0 ? standings.rows[at].bib : null;
-    if (at >= 0 && (bib !== onHill || at !== onHillAt) && performance.now() - touched > kLeaveAlone)
+    if (at >= 0 && (bib !== onHill || at !== onHillAt) && performance.now() - touched > kLeaveAlone &&
+        !wholeInView(rows[at]))
       rows[at].scrollIntoView({block: 'center'});
     onHill = bib;
     onHillAt = at;
