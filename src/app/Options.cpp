@@ -62,18 +62,19 @@ ParsedBoardOptions parseBoardOptions(const QStringList& arguments) {
                      "every tick. Also when the database cannot be reached at start-up."));
   const QCommandLineOption serve(
       QStringLiteral("serve"),
-      QStringLiteral("Serve the board's pages and its JSON feed over HTTP, read only, on [ADDRESS:]PORT "
-                     "(127.0.0.1 when only a port is given; 0.0.0.0:PORT for every network)."),
+      QStringLiteral("Serve the board's pages, the standings and their JSON feed over HTTP, read only, on "
+                     "[ADDRESS:]PORT (127.0.0.1 when only a port is given; 0.0.0.0:PORT for every network)."),
       QStringLiteral("[ADDRESS:]PORT"));
   const QCommandLineOption publish(
       QStringLiteral("publish"),
       QStringLiteral("Publish the board to an MQTT broker as well, under the topic PREFIX (PREFIX/board, "
-                     "PREFIX/status, PREFIX/layout), mqtts:// for TLS. User, password and TLS files come from "
+                     "PREFIX/status, PREFIX/layout, PREFIX/standings), mqtts:// for TLS. User, password and TLS files come from "
                      "the settings file's [Publish] section, never from the command line."),
       QStringLiteral("mqtt[s]://HOST[:PORT]/PREFIX"));
   const QCommandLineOption exportPages(
       QStringLiteral("export-pages"),
-      QStringLiteral("Write the web pages (index.html: the whole board, overlay.html) into DIR as static files for "
+      QStringLiteral("Write the web pages (index.html: the whole board, overlay.html, standings.html, "
+                     "standings-overlay.html) into DIR as static files for "
                      "any web server, and end. They follow a broker given in their address: "
                      "index.html?mqtt=wss://HOST:PORT&prefix=PREFIX."),
       QStringLiteral("DIR"));

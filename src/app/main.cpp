@@ -95,12 +95,20 @@ int main(int argc, char* argv[]) {
 
   TFedit Fedit(settings);
   Fedit.setKeepRunning(options.keepRunning);
-  // Every output takes each board from where the window takes it.
-  if (web)
+  // Every output takes each board from where the window takes it, and the standings with it: read only
+  // for an output, so that without one the board reads nothing more.
+  Fedit.reader().setStandings(web || broker.publisher);
+  if (web) {
     QObject::connect(&Fedit.reader(), &BoardReader::boardChanged, [&](const Board& board) { web->publish(board); });
-  if (broker.publisher)
+    QObject::connect(&Fedit.reader(), &BoardReader::standingsChanged,
+                     [&](const Standings& standings) { web->publishStandings(standings); });
+  }
+  if (broker.publisher) {
     QObject::connect(&Fedit.reader(), &BoardReader::boardChanged,
                      [&](const Board& board) { broker.publisher->publish(board); });
+    QObject::connect(&Fedit.reader(), &BoardReader::standingsChanged,
+                     [&](const Standings& standings) { broker.publisher->publishStandings(standings); });
+  }
   StopSignals stops;
   CloseOnStop closeOnStop([&Fedit] {
     if (Fedit.isVisible()) Fedit.Button4Click();

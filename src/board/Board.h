@@ -147,6 +147,8 @@ class Board {
   QString FMemberNo;
   QString FHon;
   QString FZek;
+  // The class of the competitor on the hill as the refresh read it (RACE.class1, "" for NULL or no row).
+  QString FClass;
 
   friend bool operator==(const Board&, const Board&) = default;
 

@@ -17,12 +17,14 @@
 #include "board/BoardJson.h"
 #include "mqtt/Messages.h"
 #include "platform/Logging.h"
+#include "standings/Standings.h"
 
 // What the board's thread hands the publisher's: only the newest of each, and at most one wake-up waiting.
 struct PublisherMailbox {
   std::mutex mutex;
   std::optional<Board> board;
   std::optional<QByteArray> layout;
+  std::optional<Standings> standings;
   bool posted = false;
   MqttPublisher::Counts counts;
 };
@@ -84,16 +86,25 @@ class BrokerSession : public QObject {
   void take() {
     std::optional<Board> board;
     std::optional<QByteArray> layout;
+    std::optional<Standings> standings;
     {
       const std::lock_guard lock(m_mailbox->mutex);
       board.swap(m_mailbox->board);
       layout.swap(m_mailbox->layout);
+      standings.swap(m_mailbox->standings);
       m_mailbox->posted = false;
     }
     if (m_closing) return;
     if (layout && *layout != m_layout) {
       m_layout = *layout;
       m_layoutSent = false;
+    }
+    if (standings) {
+      const QByteArray payload = compact(standingsJson(*standings));
+      if (payload != m_standings) {
+        m_standings = payload;
+        m_standingsSent = false;
+      }
     }
     if (board) {
       m_board = *board;
@@ -206,6 +217,7 @@ class BrokerSession : public QObject {
     m_sentSequence = 0;
     m_sentStatusContent.clear();
     m_layoutSent = false;
+    m_standingsSent = false;
     m_heartbeat->start(m_settings.heartbeat);
     sendDue();
   }
@@ -218,6 +230,10 @@ class BrokerSession : public QObject {
     }
     if (mid == m_statusMid) m_statusMid = 0;
     if (mid == m_layoutMid) m_layoutMid = 0;
+    if (mid == m_standingsMid) {
+      m_standingsMid = 0;
+      count([](auto& c) { ++c.standingsSent; });
+    }
     sendDue();
   }
 
@@ -269,7 +285,7 @@ class BrokerSession : public QObject {
     m_client = nullptr;
     if (m_connected) count([](auto& c) { c.connected = false; });
     m_connected = false;
-    m_boardMid = m_statusMid = m_layoutMid = m_farewellMid = 0;
+    m_boardMid = m_statusMid = m_layoutMid = m_standingsMid = m_farewellMid = 0;
   }
 
   // Sends what the broker does not have yet, one message of each topic in flight at a time, so that
@@ -294,6 +310,11 @@ class BrokerSession : public QObject {
     if (m_boardMid == 0 && m_sequence > 0 && m_sentSequence != m_sequence) {
       m_boardMid = send(m_broker.topic("board"), m_boardPayload);
       if (m_boardMid != 0) m_sentSequence = m_sequence;
+    }
+    // Sent at every connection, empty before the first read: the broker keeps no table of an earlier run.
+    if (m_standingsMid == 0 && !m_standingsSent) {
+      m_standingsMid = send(m_broker.topic("standings"), m_standings);
+      m_standingsSent = m_standingsMid != 0;
     }
     if (m_client && m_writable) m_writable->setEnabled(mosquitto_want_write(m_client));
   }
@@ -341,6 +362,9 @@ class BrokerSession : public QObject {
   QByteArray m_layout;
   bool m_layoutSent = false;
   int m_layoutMid = 0;
+  QByteArray m_standings = compact(standingsJson(Standings()));
+  bool m_standingsSent = false;
+  int m_standingsMid = 0;
   int m_farewellMid = 0;
   std::function<void()> m_farewellDone;
 };
@@ -371,6 +395,14 @@ void MqttPublisher::publish(const Board& board) {
   {
     const std::lock_guard lock(m_mailbox->mutex);
     m_mailbox->board = board;
+  }
+  wake();
+}
+
+void MqttPublisher::publishStandings(const Standings& standings) {
+  {
+    const std::lock_guard lock(m_mailbox->mutex);
+    m_mailbox->standings = standings;
   }
   wake();
 }

@@ -10,6 +10,7 @@
 
 class Board;
 class BrokerSession;
+struct Standings;
 struct PublisherMailbox;
 
 // The board published to an MQTT broker (--publish), from a thread of its own: the window hands it each
@@ -21,6 +22,7 @@ struct PublisherMailbox;
 //   PREFIX/status  online, whether the database can be read, the last refresh, the version; retained,
 //                  QoS 1, sent when it changes and at every heartbeat; the last will says "online": false
 //   PREFIX/layout  the window's controls, as /api/layout serves them, for the page that draws the board
+//   PREFIX/standings  the standings, as /api/standings serves them; retained, QoS 1, sent when they change
 //
 // After a failure it connects again, waiting longer each time (PublishSettings), and sends the newest
 // board, the status and the layout anew on every connection. Each connection made or lost is logged
@@ -34,6 +36,7 @@ class MqttPublisher {
   MqttPublisher& operator=(const MqttPublisher&) = delete;
 
   void publish(const Board& board);                // returns at once; only the newest is kept
+  void publishStandings(const Standings& standings);  // the same
   void setWindowLayout(const QJsonObject& layout);  // returns at once
 
   struct Counts {
@@ -41,6 +44,7 @@ class MqttPublisher {
     int connections = 0;         // connections the broker accepted
     quint64 boardsSent = 0;      // boards the broker acknowledged
     quint64 boardsReplaced = 0;  // boards replaced by a newer one before they were sent
+    quint64 standingsSent = 0;   // standings the broker acknowledged
   };
   Counts counts() const;  // since the start; does not wait for the thread
 

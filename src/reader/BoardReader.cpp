@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "refresh/Refresh.h"
+#include "standings/StandingsReader.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ std::atomic<int> g_runningThreads{0};
 
 // What lives in the reading thread: the connection, the refresh with its queries, and the board.
 struct Worker {
-  explicit Worker(const Board& seed) : board(seed) {}
+  Worker(const Board& seed, const Standings& standingsSeed) : board(seed), standings(db, standingsSeed) {}
   Database db;
   Refresh refresh{db};
   Board board;
+  StandingsReader standings;
   bool prepared = false;  // the state queries of this connection got their statements
 };
 
@@ -48,6 +50,7 @@ struct BoardReader::Request {
   QStringList params;
   bool connect = false;
   bool prepareFirst = false;  // a refresh on a thread whose queries have not got their statements yet
+  bool standings = false;     // a refresh that reads the standings too
   std::function<void(Board&)> change;
   std::function<void(Database&)> work;
 };
@@ -58,12 +61,16 @@ struct BoardReader::Mailbox {
   std::mutex mutex;
   BoardReader* reader = nullptr;
 
-  void post(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board) {
+  void post(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board,
+            const std::optional<Standings>& standings) {
     const std::lock_guard lock(mutex);
     if (!reader) return;
     BoardReader* to = reader;
     QMetaObject::invokeMethod(
-        to, [to, generation, ticket, answer, board] { to->received(generation, ticket, answer, board); },
+        to,
+        [to, generation, ticket, answer, board, standings] {
+          to->received(generation, ticket, answer, board, standings);
+        },
         Qt::QueuedConnection);
   }
 };
@@ -99,6 +106,7 @@ BoardReader::Bounds BoardReader::Bounds::of(const QString& configPath, const QSt
 BoardReader::BoardReader(QObject* parent) : QObject(parent), m_mailbox(std::make_shared<Mailbox>()) {
   qRegisterMetaType<ReaderAnswer>();
   qRegisterMetaType<Board>();
+  qRegisterMetaType<Standings>();
   m_mailbox->reader = this;
   m_bound.setSingleShot(true);
   connect(&m_bound, &QTimer::timeout, this, &BoardReader::timedOut);
@@ -194,13 +202,14 @@ void BoardReader::startThread() {
   // The new thread starts from the board as it stands, on the database the last select named, and
   // connects when its first request needs it.
   const Board seed = m_board;
+  const Standings standingsSeed = m_standings;
   const QString configPath = m_configPath;
   const QString alias = m_alias;
   const QStringList params = m_params;
   QMetaObject::invokeMethod(
       t->context,
-      [t, seed, configPath, alias, params] {
-        t->worker = std::make_unique<Worker>(seed);
+      [t, seed, standingsSeed, configPath, alias, params] {
+        t->worker = std::make_unique<Worker>(seed, standingsSeed);
         t->worker->db.setConfigPath(configPath);
         if (!alias.isEmpty()) t->worker->db.setAliasName(alias);
         if (!params.isEmpty()) t->worker->db.setParams(params);
@@ -214,6 +223,7 @@ void BoardReader::dispatch(Request& request) {
   const std::shared_ptr<Mailbox> mailbox = m_mailbox;
   // A new thread's queries get the statements that the old one's had, before its first refresh.
   if (request.kind == Request::Kind::Refresh && m_prepared) request.prepareFirst = true;
+  if (request.kind == Request::Kind::Refresh) request.standings = m_standingsOn;
   const Request r = request;
   QMetaObject::invokeMethod(
       t->context,
@@ -221,6 +231,7 @@ void BoardReader::dispatch(Request& request) {
         if (t->leftBehind) return;
         Worker& w = *t->worker;
         ReaderAnswer answer;
+        std::optional<Standings> standings;
         try {
           switch (r.kind) {
             case Request::Kind::Select:
@@ -239,7 +250,14 @@ void BoardReader::dispatch(Request& request) {
                 w.refresh.prepare();
                 w.prepared = true;
               }
-              answer.result = w.refresh.run(w.board);
+              if (r.standings) {
+                // The standings read the refresh's own snapshot, where the engine has one.
+                const Database::RefreshScope together(w.db);
+                answer.result = w.refresh.run(w.board);
+                if (w.standings.update(w.board)) standings = w.standings.standings();
+              } else {
+                answer.result = w.refresh.run(w.board);
+              }
               break;
             case Request::Kind::Disconnect:
               w.db.disconnect();
@@ -264,12 +282,13 @@ void BoardReader::dispatch(Request& request) {
         // Also when the statements could not be given: the board keeps what it shows, its state says why.
         if (!answer.ok() && r.kind == Request::Kind::Refresh)
           w.board.markDatabaseDown(QDateTime::currentDateTimeUtc());
-        mailbox->post(generation, r.ticket, answer, w.board);
+        mailbox->post(generation, r.ticket, answer, w.board, standings);
       },
       Qt::QueuedConnection);
 }
 
-void BoardReader::received(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board) {
+void BoardReader::received(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board,
+                           const std::optional<Standings>& standings) {
   if (generation != m_generation || m_pending.empty() || m_pending.front()->ticket != ticket) return;
   const std::unique_ptr<Request> request = std::move(m_pending.front());
   m_pending.pop_front();
@@ -280,6 +299,10 @@ void BoardReader::received(quint64 generation, Ticket ticket, const ReaderAnswer
   if (board != m_board) {
     m_board = board;
     emit boardChanged(m_board);
+  }
+  if (standings && *standings != m_standings) {
+    m_standings = *standings;
+    emit standingsChanged(m_standings);
   }
   m_recent.emplace_back(ticket, answer);
   if (m_recent.size() > kRecentAnswers) m_recent.pop_front();

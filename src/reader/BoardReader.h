@@ -8,9 +8,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "board/Board.h"
+#include "standings/Standings.h"
 
 class Database;
 
@@ -75,6 +77,12 @@ class BoardReader : public QObject {
   // Runs `work` on the connection in its turn (tools and tests). Throwing DatabaseError fails it.
   Ticket call(std::function<void(Database&)> work);
 
+  // The standings after every refresh whose jumper's figures changed (one statement more then, none
+  // otherwise), handed back with the board (`standingsChanged`). Off unless an output wants them: the
+  // board then reads nothing more. For the refreshes asked for from now on.
+  void setStandings(bool on) { m_standingsOn = on; }
+  bool standingsOn() const { return m_standingsOn; }
+
   bool busy() const { return !m_pending.empty(); }
   bool refreshing() const;  // a refresh is outstanding
   bool prepared() const { return m_prepared; }  // the state queries got their statements
@@ -87,6 +95,8 @@ class BoardReader : public QObject {
 
   // The board as the last answered request left it.
   const Board& board() const { return m_board; }
+  // The standings as the last refresh that read them left them.
+  const Standings& standings() const { return m_standings; }
 
   // The profile of the connection, as the last select set it.
   const QString& aliasName() const { return m_alias; }
@@ -104,6 +114,7 @@ class BoardReader : public QObject {
 
  signals:
   void boardChanged(const Board& board);
+  void standingsChanged(const Standings& standings);  // just after the board they were read with
   void answered(BoardReader::Ticket ticket, const ReaderAnswer& answer);
 
  public:
@@ -116,7 +127,8 @@ class BoardReader : public QObject {
   Ticket post(std::unique_ptr<Request> request);
   void dispatch(Request& request);
   void startThread();
-  void received(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board);
+  void received(quint64 generation, Ticket ticket, const ReaderAnswer& answer, const Board& board,
+                const std::optional<Standings>& standings);
   void armBound();
   void timedOut();
   bool endThread(std::chrono::milliseconds within);  // false: left behind, still in the client
@@ -129,6 +141,7 @@ class BoardReader : public QObject {
   std::deque<std::unique_ptr<Request>> m_pending;  // posted, not yet answered, oldest first
   QTimer m_bound;  // the oldest pending request's
   bool m_prepared = false;
+  bool m_standingsOn = false;
 
   QString m_configPath;
   QString m_alias;
@@ -136,6 +149,7 @@ class BoardReader : public QObject {
   Bounds m_bounds;
 
   Board m_board;
+  Standings m_standings;
   std::deque<std::pair<Ticket, ReaderAnswer>> m_recent;  // the last answers, for a wait() that comes late
 };
 

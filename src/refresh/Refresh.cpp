@@ -101,6 +101,7 @@ int Refresh::run(Board& board) {
     const Database::RefreshScope scope(m_db);
     SendAhead();
     const int result = RunRefreshSteps(board, values);
+    board.FClass = values.classValue;
     m_lastStatements = m_db.refreshStatements();
     board.markRefreshed(QDateTime::currentDateTimeUtc());
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")

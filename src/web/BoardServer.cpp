@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include "board/BoardJson.h"
+#include "standings/Standings.h"
 #include "platform/Logging.h"
 #include "web/Listener.h"
 
@@ -27,10 +30,16 @@ struct Page {
 constexpr Page kPages[] = {
     {"/", ":/web/board.html", "text/html; charset=utf-8"},
     {"/overlay", ":/web/overlay.html", "text/html; charset=utf-8"},
+    {"/standings", ":/web/standings.html", "text/html; charset=utf-8"},
+    {"/overlay/standings", ":/web/standings-overlay.html", "text/html; charset=utf-8"},
     {"/board.css", ":/web/board.css", "text/css; charset=utf-8"},
     {"/board.js", ":/web/board.js", "text/javascript; charset=utf-8"},
     {"/overlay.css", ":/web/overlay.css", "text/css; charset=utf-8"},
     {"/overlay.js", ":/web/overlay.js", "text/javascript; charset=utf-8"},
+    {"/standings.css", ":/web/standings.css", "text/css; charset=utf-8"},
+    {"/standings.js", ":/web/standings.js", "text/javascript; charset=utf-8"},
+    {"/standings-overlay.css", ":/web/standings-overlay.css", "text/css; charset=utf-8"},
+    {"/standings-overlay.js", ":/web/standings-overlay.js", "text/javascript; charset=utf-8"},
     {"/feed.js", ":/web/feed.js", "text/javascript; charset=utf-8"},
     {"/brokerfeed.js", ":/web/brokerfeed.js", "text/javascript; charset=utf-8"},
     {"/mqtt.min.js", ":/web/mqtt.min.js", "text/javascript; charset=utf-8"},
@@ -41,6 +50,15 @@ bool readOnly(const QHttpServerRequest& request) {
   return request.method() == Method::Get || request.method() == Method::Head;
 }
 
+QByteArray compact(const QJsonObject& json) {
+  return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+// "?standings" or "?rows": a query item without a value.
+bool asks(const QUrl& url, const QString& item) {
+  return QUrlQuery(url).hasQueryItem(item);
+}
+
 bool asksForWebSocket(const QHttpServerRequest& request) {
   return request.value("connection").toLower().contains("upgrade") &&
          request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
@@ -49,14 +67,19 @@ bool asksForWebSocket(const QHttpServerRequest& request) {
 }  // namespace
 
 BoardServer::BoardServer(const WebLimits& limits, QObject* parent)
-    : QAbstractHttpServer(parent), m_limits(limits), m_board(QJsonDocument(boardJson(Board())).toJson(QJsonDocument::Compact)) {
+    : QAbstractHttpServer(parent),
+      m_limits(limits),
+      m_board(compact(boardJson(Board()))),
+      m_standings(compact(standingsJson(Standings()))),
+      m_standingsRows(QJsonDocument(standingsRowsJson(Standings())).toJson(QJsonDocument::Compact)) {
   connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &BoardServer::takeFeedClients);
 }
 
 BoardServer::~BoardServer() {
   // The feed's clients hear that the board is going, before their sockets go with the listener.
-  for (QWebSocket* client : std::as_const(m_feed)) client->close(QWebSocketProtocol::CloseCodeGoingAway);
+  for (QWebSocket* client : m_feed + m_standingsFeed) client->close(QWebSocketProtocol::CloseCodeGoingAway);
   qDeleteAll(m_feed);
+  qDeleteAll(m_standingsFeed);
 }
 
 bool BoardServer::start(const QHostAddress& address, quint16 port, QString* error) {
@@ -102,6 +125,8 @@ bool BoardServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 
   if (path == QLatin1String("/api/board")) {
     reply(request, socket, Status::Ok, kJson, m_board);
+  } else if (path == QLatin1String("/api/standings")) {
+    reply(request, socket, Status::Ok, kJson, asks(request.url(), QStringLiteral("rows")) ? m_standingsRows : m_standings);
   } else if (path == QLatin1String("/api/layout")) {
     if (m_layout.isEmpty())
       reply(request, socket, Status::ServiceUnavailable, kText, QByteArrayLiteral("The board is starting.\n"));
@@ -166,25 +191,36 @@ void BoardServer::takeFeedClients() {
     m_listener->handOver(socket, client);
     client->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxFeedMessageBytes));
     client->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxFeedMessageBytes));
+    // The feed brings the board, or with ?standings the standings.
+    const bool standings = asks(client->requestUrl(), QStringLiteral("standings"));
     connect(client, &QWebSocket::disconnected, this, [this, client] {
       m_feed.removeOne(client);
+      m_standingsFeed.removeOne(client);
       client->deleteLater();
     });
-    m_feed.append(client);
-    send(client);
+    (standings ? m_standingsFeed : m_feed).append(client);
+    send(client, standings ? m_standings : m_board);
   }
 }
 
 void BoardServer::publish(const Board& board) {
-  const QByteArray json = QJsonDocument(boardJson(board)).toJson(QJsonDocument::Compact);
+  const QByteArray json = compact(boardJson(board));
   if (json == m_board) return;
   m_board = json;
-  for (QWebSocket* client : QList<QWebSocket*>(m_feed)) send(client);
+  for (QWebSocket* client : QList<QWebSocket*>(m_feed)) send(client, m_board);
 }
 
-void BoardServer::send(QWebSocket* client) {
+void BoardServer::publishStandings(const Standings& standings) {
+  const QByteArray json = compact(standingsJson(standings));
+  if (json == m_standings) return;
+  m_standings = json;
+  m_standingsRows = QJsonDocument(standingsRowsJson(standings)).toJson(QJsonDocument::Compact);
+  for (QWebSocket* client : QList<QWebSocket*>(m_standingsFeed)) send(client, m_standings);
+}
+
+void BoardServer::send(QWebSocket* client, const QByteArray& json) {
   if (cutOffIfNotReading(client->bytesToWrite(), [client] { client->abort(); })) return;
-  client->sendTextMessage(QString::fromUtf8(m_board));
+  client->sendTextMessage(QString::fromUtf8(json));
 }
 
 bool BoardServer::cutOffIfNotReading(qint64 unsent, const std::function<void()>& cut) {

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "board/Board.h"
+#include "standings/Standings.h"
 #include "web/BoardServer.h"
 
 WebServer::WebServer(const WebLimits& limits) : m_limits(limits) {
@@ -45,6 +46,12 @@ bool WebServer::start(const Endpoint& endpoint, QString* error) {
 void WebServer::publish(const Board& board) {
   QMetaObject::invokeMethod(m_context, [this, board] {
     if (m_server) m_server->publish(board);
+  });
+}
+
+void WebServer::publishStandings(const Standings& standings) {
+  QMetaObject::invokeMethod(m_context, [this, standings] {
+    if (m_server) m_server->publishStandings(standings);
   });
 }
 

@@ -9,6 +9,7 @@
 
 class Board;
 class BoardServer;
+struct Standings;
 
 // The board's web server in a thread of its own: however many clients come and whatever they send, the
 // board's window only hands it each board it draws. Callable from the board's thread.
@@ -24,13 +25,14 @@ class WebServer {
   quint16 port() const { return m_port; }
 
   void publish(const Board& board);  // queued: returns at once
+  void publishStandings(const Standings& standings);  // queued: returns at once
   void setWindowLayout(const QJsonObject& layout);
 
   // What the server holds now (waits for its thread to answer).
   struct Counts {
     int connections = 0;  // open, the feed's included
     int fromOneAddress = 0;  // of those, from the address that has the most
-    int feedClients = 0;
+    int feedClients = 0;  // the standings' feed included
     int refused = 0;  // connections closed at once since the start: too many open, or from their address
     int dropped = 0;  // clients cut off since the start: they did not read
   };

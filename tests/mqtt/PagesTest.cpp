@@ -95,6 +95,9 @@ TEST_F(BrokerPagesTest, TheExportHoldsEveryPageAndWhatItLoadsLinkedRelatively) {
   // The files the board serves, byte for byte (the MQTT client and its licence as npm serves them).
   for (const auto& [exported, served] : {std::pair{"board.js", ":/web/board.js"}, {"board.css", ":/web/board.css"},
                                          {"overlay.js", ":/web/overlay.js"}, {"overlay.css", ":/web/overlay.css"},
+                                         {"standings.js", ":/web/standings.js"}, {"standings.css", ":/web/standings.css"},
+                                         {"standings-overlay.js", ":/web/standings-overlay.js"},
+                                         {"standings-overlay.css", ":/web/standings-overlay.css"},
                                          {"feed.js", ":/web/feed.js"}, {"brokerfeed.js", ":/web/brokerfeed.js"},
                                          {"mqtt.min.js", ":/web/mqtt.min.js"}, {"mqtt.LICENSE.md", ":/web/mqtt.LICENSE.md"}}) {
     QFile a(pages.filePath(QLatin1String(exported))), b{QLatin1String(served)};
@@ -103,7 +106,7 @@ TEST_F(BrokerPagesTest, TheExportHoldsEveryPageAndWhatItLoadsLinkedRelatively) {
     EXPECT_EQ(a.readAll(), b.readAll()) << exported;
   }
   // The pages, whose links lead to the files beside them wherever the folder lies.
-  for (const char* html : {"index.html", "overlay.html"}) {
+  for (const char* html : {"index.html", "overlay.html", "standings.html", "standings-overlay.html"}) {
     QFile f(pages.filePath(QLatin1String(html)));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << html;
     const QString text = QString::fromUtf8(f.readAll());
@@ -139,6 +142,35 @@ TEST_F(BrokerPagesTest, TheBoardFarFromTheHillShowsAChangeWithinTheTick) {
   picture(overlay, "overlay");
   browser().close(overlay);
   picture(page, "board");
+}
+
+// The standings far from the hill: the speaker's table and the leaders from PREFIX/standings, a jump on
+// them soon after the write, and the offline board said as on the board's page.
+TEST_F(BrokerPagesTest, TheStandingsFarFromTheHillFollowTheBroker) {
+  auto board = startBoard();
+  const Chromium::Tab table = open("standings.html", {1280, 800});
+  const Chromium::Tab leaders = open("standings-overlay.html", {1920, 1080}, QColor(0, 0, 255));
+  ASSERT_TRUE(browser().waitFor(table, kLive, 30s)) << board->log().toStdString();
+  const QString bibs = u"[...document.querySelectorAll('#rows tr')].map((r) => r.dataset.bib).join(',')"_s;
+  ASSERT_TRUE(browser().waitFor(table, bibs + u" === '11,12,14'"_s));
+  EXPECT_EQ(browser().evaluate(table, u"document.querySelector('tr.onHill').dataset.bib"_s).toString(), u"12"_s);
+  ASSERT_TRUE(browser().waitFor(leaders, u"document.body.dataset.shown === 'yes'"_s));
+  EXPECT_EQ(browser().evaluate(leaders, u"document.querySelectorAll('#rows li').length"_s).toInt(), 2);
+
+  schema.setOnly("newzek", {{"tcode", "101"}, {"tstno", ""}, {"nzek", "14"}, {"sumi", ""}});
+  schema.update("race", {{"dist1", "99.0"}, {"h1t", "54.0"}, {"totalp1", "126.0"}}, {{"zek", "14"}});
+  QElapsedTimer sinceWrite;
+  sinceWrite.start();
+  ASSERT_TRUE(browser().waitFor(table, bibs + u" === '14,11,12'"_s, 10s));
+  EXPECT_LT(sinceWrite.elapsed(), 3000) << "within the tick that reads it, and a little";
+  EXPECT_EQ(browser().evaluate(table, u"document.querySelector('tr.onHill').dataset.bib"_s).toString(), u"14"_s);
+  EXPECT_TRUE(browser().waitFor(leaders, u"document.querySelectorAll('#rows li').length === 3"_s, 5s));
+  picture(table, "standings");
+
+  board->signal(SIGKILL);
+  ASSERT_TRUE(browser().waitFor(table, u"document.body.dataset.gone === 'board'"_s, 10s));
+  EXPECT_TRUE(text(table, "gone").contains(u"The board is offline"_s));
+  EXPECT_TRUE(browser().waitFor(leaders, u"document.body.dataset.shown === 'no'"_s));
 }
 
 TEST_F(BrokerPagesTest, ThePageSaysWhetherTheBoardOrTheBrokerIsGone) {

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include "board/Board.h"
+#include "standings/Standings.h"
 #include "mqtt/MqttPublisher.h"
 #include "support/MqttClient.h"
 #include "support/QtPrinters.h"
@@ -22,6 +23,7 @@ const QString kPrefix = QString::fromLatin1(MosquittoServer::kPrefix);
 const QString kBoardTopic = kPrefix + u"/board"_s;
 const QString kStatusTopic = kPrefix + u"/status"_s;
 const QString kLayoutTopic = kPrefix + u"/layout"_s;
+const QString kStandingsTopic = kPrefix + u"/standings"_s;
 
 // A board as a refresh leaves it: a jumper's name and distance, refreshed at second `at` of the day.
 Board board(const QString& name, const QString& distance, int at) {
@@ -131,6 +133,62 @@ TEST_F(PublisherTest, ABoardIsSentWhenItChangesAndOnlyThen) {
   const std::vector<MqttClient::Message> boards = watching->messages(kBoardTopic);
   ASSERT_EQ(boards.size(), 2u);
   EXPECT_EQ(boards[1].json()[u"sequence"_s].toInt(), boards[0].json()[u"sequence"_s].toInt() + 1);
+}
+
+// A table of one leader, read at second `at` of the day.
+Standings standings(const QString& leader, int at) {
+  Standings s;
+  s.competition = u"101"_s;
+  s.roundCode = u"1"_s;
+  s.layout = Layout::Individual;
+  s.rankedBy = RankedBy::FirstRound;
+  s.read = QDateTime(QDate(2026, 2, 1), QTime(10, 0).addSecs(at), Qt::UTC);
+  StandingsRow row;
+  row.rank = u"1"_s;
+  row.bib = u"12"_s;
+  row.name = leader;
+  s.rows.push_back(row);
+  return s;
+}
+
+auto leader(const QString& name) {
+  return [name](const QJsonObject& s) {
+    return s[u"rows"_s].toArray().size() == 1 && s[u"rows"_s][0][u"name"_s].toString() == name;
+  };
+}
+
+// Kept by the broker as the board's are: an empty table from the first connection, so that no table of an
+// earlier run stays; the standings when they change and only then; everything again on a new connection.
+TEST_F(PublisherTest, TheStandingsAreKeptForViewersAndSentWhenTheyChange) {
+  auto publisher = startPublisher();
+  auto watching = viewer();
+  const auto empty = watching->waitFor(kStandingsTopic, [](const QJsonObject& s) { return s[u"rows"_s].toArray().isEmpty(); });
+  ASSERT_TRUE(empty) << "before any standings";
+  EXPECT_EQ(empty->json()[u"format"_s].toInt(), 1);
+
+  publisher->publishStandings(standings(u"山田 太郎"_s, 0));
+  ASSERT_TRUE(watching->waitFor(kStandingsTopic, leader(u"山田 太郎"_s)));
+  publisher->publishStandings(standings(u"山田 太郎"_s, 0));  // the same again: nothing to send
+  publisher->publishStandings(standings(u"木村 一郎"_s, 4));
+  ASSERT_TRUE(watching->waitFor(kStandingsTopic, leader(u"木村 一郎"_s)));
+  EXPECT_EQ(watching->messages(kStandingsTopic).size(), 3u);
+  ASSERT_TRUE(spinFor([&] { return publisher->counts().standingsSent >= 3; }, 5s));
+  EXPECT_EQ(publisher->counts().standingsSent, 3u);
+
+  auto late = viewer();
+  const auto kept = late->waitFor(kStandingsTopic, leader(u"木村 一郎"_s), 5s);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->retained);
+  EXPECT_EQ(kept->json()[u"read"_s].toString(), u"2026-02-01T10:00:04.000Z"_s);
+
+  // The broker goes with what it kept; on the new connection the standings are sent anew.
+  late.reset();
+  watching.reset();
+  broker->halt();
+  ASSERT_TRUE(spinFor([&] { return !publisher->counts().connected; }, 10s));
+  broker->restart();
+  auto again = viewer();
+  EXPECT_TRUE(again->waitFor(kStandingsTopic, leader(u"木村 一郎"_s)));
 }
 
 TEST_F(PublisherTest, TheStatusBeatsWithTheLastRefreshAndSaysWhenTheDatabaseCannotBeRead) {

@@ -28,6 +28,7 @@ void WebFixture::startServer() {
   if (board.hasWindow()) {
     m_server->setWindowLayout(windowLayout(board.board()));
     m_server->publish(board.board().board());
+    m_server->publishStandings(board.board().reader().standings());
   }
 }
 
@@ -39,8 +40,12 @@ void WebFixture::start() {
   startServer();
   board.create();
   board.board().setKeepRunning(keepRunning);
+  board.board().reader().setStandings(true);
   QObject::connect(&board.board(), &TFedit::boardChanged, [this] {
     if (m_server) m_server->publish(board.board().board());
+  });
+  QObject::connect(&board.board().reader(), &BoardReader::standingsChanged, [this](const Standings& standings) {
+    if (m_server) m_server->publishStandings(standings);
   });
   board.board().show();
   QCoreApplication::sendPostedEvents(&board.board(), QEvent::MetaCall);

@@ -1,5 +1,7 @@
 // The whole board: the window's controls as /api/layout describes them, filled from the feed with each
 // control's text, visibility and colour, and the layout's heights. Scaled to fill the browser's window.
+// On a phone held upright the page shows instead the jumper on the hill and the next one (#phone, from
+// the board's plain words); board.css chooses which.
 'use strict';
 
 (function () {
@@ -56,6 +58,56 @@
     down.textContent = `データベースを読めません（${since} から）。\n表示は最後に読めた内容です。再接続を続けています。`;
   }
 
+  function setText(id, text) {
+    const el = document.getElementById(id);
+    if (el.textContent !== text) el.textContent = text;
+  }
+
+  // The phone's view: what the window shows of the jumper on the hill, the round's figures, the team's,
+  // and who jumps next.
+  function showPhone(board) {
+    const j = board.jumper;
+    const first = board.rounds.first;
+    const second = board.rounds.second;
+    const trial = board.roundCode === '3';
+    const secondRound = board.roundCode !== '1' && !trial;
+    setText('phoneRound', board.round);
+    setText('phoneBib', j.team !== '' ? `${j.team}-${j.member}` : j.bib);
+    setText('phoneName', j.name);
+    setText('phoneRoman', j.nameRoman);
+    setText('phoneAffiliation', j.affiliation);
+    setText('phoneFirstHeading', trial ? `試技 ${first.heading}` : '１本目');
+    setText('phoneDistance1', first.distance);
+    setText('phonePoints1', trial ? '' : first.total);
+    setText('phoneRank1', trial ? '' : first.rank);
+    document.getElementById('phoneSecond').hidden = !secondRound;
+    document.getElementById('phoneTotal').hidden = !secondRound;
+    setText('phoneDistance2', second.distance);
+    setText('phonePoints2', second.total);
+    setText('phoneRank2', second.rank);
+    setText('phonePointsTotal', board.total.points);
+    setText('phoneRankTotal', board.total.rank);
+    const team = board.layout === 'team' && !trial;
+    document.getElementById('phoneTeam').hidden = !team;
+    document.getElementById('phoneTeamSecond').hidden = !secondRound;
+    document.getElementById('phoneTeamTotal').hidden = !secondRound;
+    setText('phoneTeamPoints1', board.team.first.points);
+    setText('phoneTeamRank1', board.team.first.rank);
+    setText('phoneTeamPoints2', board.team.second.points);
+    setText('phoneTeamRank2', board.team.second.rank);
+    setText('phoneTeamPointsTotal', board.team.total.points);
+    setText('phoneTeamRankTotal', board.team.total.rank);
+    const next = board.next;
+    setText('phoneNextBib', next.team !== '' ? `${next.team}-${next.member}` : next.bib);
+    setText('phoneNextName', next.name);
+    setText('phoneNextAffiliation', next.affiliation);
+    document.getElementById('phoneNext').hidden = next.bib === '' && next.name === '';
+    const down = document.getElementById('down');
+    const phoneDown = document.getElementById('phoneDown');
+    phoneDown.hidden = down.hidden;
+    phoneDown.textContent = down.textContent;
+  }
+
   // The results frame and the next competitor's strip follow the layout, as in the window.
   function setLayout(name) {
     const g = described.layouts[name];
@@ -77,6 +129,7 @@
     }
     setLayout(board.layout);
     showDown(board);
+    showPhone(board);
     document.body.dataset.lastRefresh = board.lastRefresh || '';
     showConnected(true);
   }

@@ -1,7 +1,7 @@
 // The board through an MQTT broker, for a page served anywhere: PREFIX/board (the board's JSON),
-// PREFIX/status (whether the board is online) and PREFIX/layout (the window's controls), each kept by the
-// broker for whoever subscribes, so the page starts from the current board. Loaded by feed.js with the
-// MQTT client (mqtt.min.js, npm's `mqtt`) when the page's address names a broker:
+// PREFIX/status (whether the board is online), PREFIX/layout (the window's controls) and PREFIX/standings,
+// each kept by the broker for whoever subscribes, so the page starts from the current board. Loaded by
+// feed.js with the MQTT client (mqtt.min.js, npm's `mqtt`) when the page's address names a broker:
 //
 //   ?mqtt=wss://broker.example.org:8081&prefix=jumpboard/v1/large-hill[&user=...&password=...]
 //
@@ -11,7 +11,10 @@
 
 function openBrokerFeed(params) {
   const prefix = params.get('prefix') || '';
-  const topics = {board: prefix + '/board', status: prefix + '/status', layout: prefix + '/layout'};
+  const topics = {
+    board: prefix + '/board', status: prefix + '/status', layout: prefix + '/layout',
+    standings: prefix + '/standings',
+  };
   const texts = {
     broker: ['ブローカーに接続できません…', 'Cannot reach the broker…'],
     board: ['得点板はオフラインです…', 'The board is offline…'],
@@ -19,9 +22,8 @@ function openBrokerFeed(params) {
   };
   let connected = false;
   let online = null;  // what PREFIX/status last said; null before it has said anything
-  let board = null;
-  let onBoard = null;
-  let onGone = null;
+  const latest = {board: null, standings: null};
+  const followers = [];  // {what: 'board' or 'standings', show, gone}
   let haveLayout;
   const layout = new Promise((resolve) => { haveLayout = resolve; });
 
@@ -40,13 +42,18 @@ function openBrokerFeed(params) {
   }
 
   function update() {
-    if (connected && online !== false && board) {
-      document.body.dataset.gone = '';
-      if (onBoard) onBoard(board);
-      return;
+    // Before a page follows anything (it waits for the layout), it says all the same what is gone.
+    const all = followers.length ? followers : [{what: 'board', show() {}, gone() {}}];
+    for (const f of all) {
+      const value = latest[f.what];
+      if (connected && online !== false && value) {
+        document.body.dataset.gone = '';
+        f.show(value);
+      } else {
+        say(!connected ? 'broker' : online === false ? 'board' : 'waiting');
+        f.gone();
+      }
     }
-    say(!connected ? 'broker' : online === false ? 'board' : 'waiting');
-    if (onGone) onGone();
   }
 
   const options = {clean: true, connectTimeout: 5000, reconnectPeriod: 2000, keepalive: 30, protocolVersion: 4};
@@ -78,17 +85,20 @@ function openBrokerFeed(params) {
     } else if (topic === topics.status) {
       online = json.online === true;
       update();
-    } else if (topic === topics.board) {
-      board = json;
+    } else if (topic === topics.board || topic === topics.standings) {
+      latest[topic === topics.board ? 'board' : 'standings'] = json;
       update();
     }
   });
 
   return {
     layout,
-    follow(showBoard, gone) {
-      onBoard = showBoard;
-      onGone = gone;
+    follow(show, gone) {
+      followers.push({what: 'board', show, gone});
+      update();
+    },
+    followStandings(show, gone) {
+      followers.push({what: 'standings', show, gone});
       update();
     },
   };

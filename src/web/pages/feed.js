@@ -1,6 +1,8 @@
 // The board's feed: a WebSocket that brings the board's JSON at once and again at every change. When the
 // board goes away (closed, restarted, the network down) it says so and tries again until it is back.
 //
+// The standings come the same way (followStandings), from /api/feed?standings.
+//
 // A page whose address names an MQTT broker (?mqtt=wss://broker:8081&prefix=jumpboard/v1/large-hill)
 // follows the board through the broker instead: brokerfeed.js, loaded with the MQTT client only then.
 'use strict';
@@ -34,13 +36,26 @@ function followBoard(onBoard, onGone) {
     broker().then((feed) => feed.follow(onBoard, onGone), () => onGone());
     return;
   }
+  openFeed('/api/feed', onBoard, onGone);
+}
+
+// The standings instead of the board: /api/feed?standings, or from a broker PREFIX/standings.
+function followStandings(onStandings, onGone) {
+  if (followsBroker()) {
+    broker().then((feed) => feed.followStandings(onStandings, onGone), () => onGone());
+    return;
+  }
+  openFeed('/api/feed?standings', onStandings, onGone);
+}
+
+function openFeed(path, onMessage, onGone) {
   let wait = 500;
   function open() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-    const socket = new WebSocket(scheme + location.host + '/api/feed');
+    const socket = new WebSocket(scheme + location.host + path);
     socket.onmessage = (message) => {
       wait = 500;
-      onBoard(JSON.parse(message.data));
+      onMessage(JSON.parse(message.data));
     };
     socket.onclose = () => {
       onGone();
