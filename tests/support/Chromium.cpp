@@ -47,6 +47,10 @@ Chromium::Chromium() {
       QStringLiteral("--no-first-run"),
       QStringLiteral("--no-default-browser-check"),
       QStringLiteral("--hide-scrollbars"),
+      // Tabs behind another one keep their timers and their frames, as a page alone in its window does.
+      QStringLiteral("--disable-background-timer-throttling"),
+      QStringLiteral("--disable-renderer-backgrounding"),
+      QStringLiteral("--disable-backgrounding-occluded-windows"),
       QStringLiteral("--force-color-profile=srgb"),
       QStringLiteral("--mute-audio"),
       QStringLiteral("--user-data-dir=") + m_profile.path(),
@@ -178,6 +182,8 @@ bool Chromium::waitFor(const Tab& tab, const QString& expression, std::chrono::m
 }
 
 QImage Chromium::screenshot(const Tab& tab) {
+  // A tab behind another may make no frame to capture until it is in front.
+  call(QStringLiteral("Page.bringToFront"), {}, tab.session);
   const QJsonObject shot = call(QStringLiteral("Page.captureScreenshot"), {{QStringLiteral("format"), QStringLiteral("png")}}, tab.session);
   return QImage::fromData(QByteArray::fromBase64(shot.value(u"data").toString().toLatin1()), "PNG");
 }
