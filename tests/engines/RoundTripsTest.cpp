@@ -8,8 +8,9 @@
 // the refresh needs: 4 round trips. When his figures change, the counts and ranks they name follow in
 // one more block: 6. When the next jumper comes, what names him and what his figures name follow in two
 // more: 8. The refresh that meets the tables first runs each statement on its own.
-// MariaDB over ODBC: one round trip per statement, each running on its own as it always did (its driver
-// prepares each statement of a batch on the server, which would cost more).
+// MariaDB over ODBC: one round trip per statement (its driver prepares each statement of a batch on the
+// server, which would cost more). On every engine a text goes once per refresh: the team's rows, which
+// three steps of the team event take, are read once.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -119,7 +120,7 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
     }
 
     const int statements = int(log.statements().size());
-    ASSERT_EQ(statements, teamEvent() ? 16 : 10) << log.statements().join(u'\n').toStdString();
+    ASSERT_EQ(statements, teamEvent() ? 14 : 10) << log.statements().join(u'\n').toStdString();
     if (engine() == Engine::FirebirdServer) {
       EXPECT_EQ(roundTrips, expected.firebirdRoundTrips) << statements << " statements";
     } else {

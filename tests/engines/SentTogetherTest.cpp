@@ -80,21 +80,20 @@ class SentTogether : public ::testing::TestWithParam<std::tuple<Engine, Moment>>
   static Engine engine() { return std::get<0>(GetParam()); }
   static const Moment& moment() { return std::get<1>(GetParam()); }
 
-  // One refresh: how many of its statements came from blocks, how many texts it ran, and how many
+  // One refresh: how many of its statements ran on their own, how many texts it read, and how many
   // statements the blocks brought.
   struct Counts {
-    int together;
+    int alone;
     int texts;
     int sent;
   };
   Counts refresh() {
     const StatementLog log;
-    const std::uint64_t answered = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t alone = FirebirdRunner::ranAlone();
     const std::uint64_t sent = FirebirdRunner::sentInBlocks();
     f.refresh();
     const QSet<QString> texts(log.statements().begin(), log.statements().end());
-    return {int(FirebirdRunner::answeredFromBlocks() - answered), int(texts.size()),
-            int(FirebirdRunner::sentInBlocks() - sent)};
+    return {int(FirebirdRunner::ranAlone() - alone), int(texts.size()), int(FirebirdRunner::sentInBlocks() - sent)};
   }
 
   void nextJumper() {
@@ -112,23 +111,24 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
   const Texts alone = textsOf(f);
   ASSERT_EQ(alone[std::size_t(Control::eZek)], moment().team ? u"3"_s : u"12"_s);
 
-  // The same jumper: everything in the first block, and nothing the refresh does not run.
-  const auto [together, texts, sent] = refresh();
-  EXPECT_EQ(together, texts);
+  // The same jumper: everything in the first block, and nothing the refresh does not read.
+  const auto [ranAlone, texts, sent] = refresh();
+  EXPECT_EQ(ranAlone, 0);
   EXPECT_EQ(sent, texts);
   EXPECT_EQ(textsOf(f), alone) << differences(textsOf(f), alone);
 
   // The next one: what names him, then what his figures name, in two more blocks.
   nextJumper();
-  const auto [togetherNext, textsNext, sentNext] = refresh();
-  EXPECT_EQ(togetherNext, textsNext);
+  const auto [aloneNext, textsNext, sentNext] = refresh();
+  EXPECT_EQ(aloneNext, 0);
+  EXPECT_GE(sentNext, textsNext);
   const Texts blocks = textsOf(f);
   EXPECT_EQ(blocks[std::size_t(Control::eName)], u"白峰 航大"_s);
 
   // A new connection runs each statement on its own again.
   f.disconnect();
   const auto [aloneAgain, textsAgain, sentAgain] = refresh();
-  EXPECT_EQ(aloneAgain, 0);
+  EXPECT_EQ(aloneAgain, textsAgain);
   EXPECT_EQ(sentAgain, 0);
   EXPECT_GT(textsAgain, 0);
   EXPECT_EQ(textsOf(f), blocks) << differences(textsOf(f), blocks);
@@ -143,10 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Firebird, SentTogether,
 
 class SentTogetherChanges : public ::testing::TestWithParam<Engine> {
  protected:
+  // One refresh: the statements its blocks brought.
   int refresh() {
-    const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t before = FirebirdRunner::sentInBlocks();
     f.refresh();
-    return int(FirebirdRunner::answeredFromBlocks() - before);
+    return int(FirebirdRunner::sentInBlocks() - before);
   }
 
   BoardFixture f{GetParam()};
@@ -202,11 +203,11 @@ TEST_P(SentTogetherChanges, BringNothingTheRefreshDoesNotRun) {
   refresh();  // the state names other statements than the last refresh ran
 
   const StatementLog log;
-  const std::uint64_t sent = FirebirdRunner::sentInBlocks();
-  const int together = refresh();
+  const std::uint64_t alone = FirebirdRunner::ranAlone();
+  const int sent = refresh();
   const QSet<QString> texts(log.statements().begin(), log.statements().end());
-  EXPECT_EQ(together, int(texts.size()));
-  EXPECT_EQ(int(FirebirdRunner::sentInBlocks() - sent), int(texts.size()));
+  EXPECT_EQ(int(FirebirdRunner::ranAlone() - alone), 0);
+  EXPECT_EQ(sent, int(texts.size()));
   EXPECT_EQ(f.text("lHon"), u"試技"_s);
 }
 
@@ -216,10 +217,10 @@ TEST(SentTogetherEmbedded, EachStatementRunsOnItsOwn) {
   BoardFixture f{Engine::Firebird};
   sampleMeeting(f.schema, true);
   f.start();
-  const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+  const std::uint64_t before = FirebirdRunner::sentInBlocks();
   f.refresh();
   f.refresh();
-  EXPECT_EQ(FirebirdRunner::answeredFromBlocks(), before);
+  EXPECT_EQ(FirebirdRunner::sentInBlocks(), before);
   EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
 }
 

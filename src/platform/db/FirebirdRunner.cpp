@@ -289,8 +289,8 @@ Block blockFor(const QStringList& statements, const std::vector<std::shared_ptr<
   return block;
 }
 
-std::atomic<std::uint64_t> g_answeredFromBlocks{0};
 std::atomic<std::uint64_t> g_sentInBlocks{0};
+std::atomic<std::uint64_t> g_ranAlone{0};
 
 // A block's result must stay well inside the server's limit on the size of one row (64 KiB).
 constexpr int kMostBytesPerBlockRow = 32 * 1024;
@@ -392,7 +392,7 @@ std::unique_ptr<FirebirdRunner::Prepared> FirebirdRunner::prepare(const QString&
   return p;
 }
 
-std::unique_ptr<ResultSet> FirebirdRunner::run(const QString& statement, bool inRefresh) {
+std::shared_ptr<ResultSet> FirebirdRunner::run(const QString& statement, bool inRefresh) {
   if (!inRefresh) {
     isc_tr_handle transaction = startTransaction(statement);
     // The statement's own transaction ends with it, whatever happens to it; the statement's free goes
@@ -404,31 +404,19 @@ std::unique_ptr<ResultSet> FirebirdRunner::run(const QString& statement, bool in
         if (isc_commit_transaction(status.vector, handle) != 0) isc_rollback_transaction(status.vector, handle);
       }
     } end{&transaction};
-    return std::make_unique<FirebirdResult>(fetch(statement, &transaction));
+    return std::make_shared<FirebirdResult>(fetch(statement, &transaction));
   }
-  // Within the refresh's snapshot a text that comes again has the same rows.
-  if (const std::shared_ptr<const Rows> rows = m_refreshRows.value(statement)) {
-    if (m_fromBlocks.remove(statement)) g_answeredFromBlocks.fetch_add(1, std::memory_order_relaxed);
-    return std::make_unique<FirebirdResult>(rows);
-  }
-  if (m_refreshTransaction == 0) m_refreshTransaction = startTransaction(statement);
+  beginRefresh(statement);
   // The hash of the tables' definitions comes before the first columns learned under it.
   if (m_together && m_schemaHash.isEmpty()) readSchemaHash();
   std::shared_ptr<const Rows> rows = fetch(statement, &m_refreshTransaction);
-  m_refreshRows.insert(statement, rows);
+  g_ranAlone.fetch_add(1, std::memory_order_relaxed);
   if (m_together && !m_schemaHash.isEmpty()) m_shapes.insert(shapeOf(statement), rows->layout);
-  return std::make_unique<FirebirdResult>(rows);
+  return std::make_shared<FirebirdResult>(rows);
 }
 
-bool FirebirdRunner::beginRefresh() {
-  if (m_refreshTransaction != 0) return true;
-  try {
-    m_refreshTransaction = startTransaction(QString());
-    return true;
-  } catch (const DatabaseError& e) {
-    qCDebug(lcDb).noquote() << "no snapshot to send statements ahead in:" << e.message();
-    return false;
-  }
+void FirebirdRunner::beginRefresh(const QString& statement) {
+  if (m_refreshTransaction == 0) m_refreshTransaction = startTransaction(statement);
 }
 
 void FirebirdRunner::readSchemaHash() {
@@ -451,39 +439,66 @@ void FirebirdRunner::forgetShapes(const char* why) {
   m_schemaHash.clear();
 }
 
-std::unique_ptr<ResultSet> FirebirdRunner::held(const QString& statement) {
-  const std::shared_ptr<const Rows> rows = m_refreshRows.value(statement);
-  return rows ? std::make_unique<FirebirdResult>(rows) : nullptr;
-}
-
-void FirebirdRunner::prefetch(const QStringList& statements) {
-  if (!m_together || m_schemaHash.isEmpty()) return;
-  QStringList ahead;
+void FirebirdRunner::runLevel(Level& level) {
+  if (!m_together || m_schemaHash.isEmpty()) {
+    StatementRunner::runLevel(level);
+    return;
+  }
+  // The statements whose columns are known go in blocks, with those read along; the others run alone.
+  QHash<QString, std::shared_ptr<const Rows>> fromBlocks;
+  QStringList together;
   std::vector<std::shared_ptr<const Layout>> layouts;
   int rowBytes = 0;
   const auto send = [&] {
-    if (!ahead.isEmpty()) sendTogether(ahead, layouts);
-    ahead.clear();
+    if (together.isEmpty()) return;
+    try {
+      level.serverCall(together.first(), [&] {
+        beginRefresh(together.first());
+        sendTogether(together, layouts, fromBlocks);
+      });
+    } catch (const DatabaseError&) {
+      // Each statement runs on its own, and fails there if it fails.
+    }
+    together.clear();
     layouts.clear();
     rowBytes = 0;
   };
-  for (const QString& statement : statements) {
-    if (m_refreshRows.contains(statement) || ahead.contains(statement)) continue;
+  for (const QString& statement : level.statements + level.ahead) {
+    if (together.contains(statement)) continue;
     const std::shared_ptr<const Layout> layout = m_shapes.value(shapeOf(statement));
     if (!layout || !canGoTogether(*layout)) continue;
-    if (!ahead.isEmpty() && rowBytes + layout->rowSize > kMostBytesPerBlockRow) send();
-    if (!beginRefresh()) return;
-    ahead.append(statement);
+    if (!together.isEmpty() && rowBytes + layout->rowSize > kMostBytesPerBlockRow) send();
+    together.append(statement);
     layouts.push_back(layout);
     rowBytes += layout->rowSize;
   }
   send();
+
+  level.outcomes.resize(std::size_t(level.statements.size()));
+  for (qsizetype i = 0; i < level.statements.size(); ++i) {
+    const QString& statement = level.statements.at(i);
+    StatementOutcome& outcome = level.outcomes[std::size_t(i)];
+    if (const std::shared_ptr<const Rows> rows = fromBlocks.value(statement)) {
+      outcome.result = std::make_shared<FirebirdResult>(rows);
+      continue;
+    }
+    try {
+      level.serverCall(statement, [&] { outcome.result = run(statement, true); });
+    } catch (const DatabaseError& e) {
+      outcome.failure = e;
+      break;
+    }
+  }
+  for (const QString& statement : std::as_const(level.ahead))
+    if (const std::shared_ptr<const Rows> rows = fromBlocks.value(statement))
+      level.readAlong.insert(statement, std::make_shared<FirebirdResult>(rows));
 }
 
-// Runs `statements` in one block and keeps each one's rows for the refresh, when the block's answer
-// can be read as each statement's own.
+// Runs `statements` in one block and puts each one's rows in `into`, when the block's answer can be read
+// as each statement's own.
 void FirebirdRunner::sendTogether(const QStringList& statements,
-                                  const std::vector<std::shared_ptr<const Layout>>& layouts) {
+                                  const std::vector<std::shared_ptr<const Layout>>& layouts,
+                                  QHash<QString, std::shared_ptr<const Rows>>& into) {
   const Block block = blockFor(statements, layouts);
   qCDebug(lcDb).noquote() << "sending together:" << statements.size() << "statements";
   std::shared_ptr<const Rows> rows;
@@ -555,10 +570,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements,
     }
     results[std::size_t(i)]->append(row);
   }
-  for (qsizetype i = 0; i < statements.size(); ++i) {
-    m_refreshRows.insert(statements[i], results[std::size_t(i)]);
-    m_fromBlocks.insert(statements[i]);
-  }
+  for (qsizetype i = 0; i < statements.size(); ++i) into.insert(statements[i], results[std::size_t(i)]);
   g_sentInBlocks.fetch_add(std::uint64_t(statements.size()), std::memory_order_relaxed);
 }
 
@@ -597,8 +609,8 @@ std::shared_ptr<const Rows> FirebirdRunner::fetch(const QString& statement, unsi
   return rows;
 }
 
-std::uint64_t FirebirdRunner::answeredFromBlocks() {
-  return g_answeredFromBlocks.load(std::memory_order_relaxed);
+std::uint64_t FirebirdRunner::ranAlone() {
+  return g_ranAlone.load(std::memory_order_relaxed);
 }
 
 std::uint64_t FirebirdRunner::sentInBlocks() {
@@ -606,8 +618,6 @@ std::uint64_t FirebirdRunner::sentInBlocks() {
 }
 
 void FirebirdRunner::endRefresh() {
-  m_refreshRows.clear();
-  m_fromBlocks.clear();
   if (m_refreshTransaction == 0) return;
   Status status;
   isc_tr_handle transaction = m_refreshTransaction;

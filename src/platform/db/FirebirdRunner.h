@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <cstdint>
 #include <memory>
 
@@ -22,13 +21,14 @@ struct Rows;
 // Nothing prepared is kept from one refresh to the next: a prepared statement holds its tables, and the
 // results program could not drop or alter them while the board runs.
 //
-// Statements sent ahead (prefetch) go together as one EXECUTE BLOCK that runs each of them in turn
-// with its text unchanged and hands their rows back as one result: two round trips for all of them.
-// The block's outputs take each statement's columns with the types the statement had when it last ran
-// on its own (the same text but for the values between its quotes); the block also reads a hash of
-// the tables' definitions, and when that differs from the hash read before those types were learned,
-// its rows are dropped and the statements run on their own again. A statement whose result holds a
-// blob, or a type the block cannot declare alike, always runs on its own.
+// The statements of a level (runLevel) go together as one EXECUTE BLOCK that runs each of them in turn
+// with its text unchanged and hands their rows back as one result: two round trips for all of them,
+// and the statements the last refresh read go along with the first level of a refresh. The block's
+// outputs take each statement's columns with the types the statement had when it last ran on its own
+// (the same text but for the values between its quotes); the block also reads a hash of the tables'
+// definitions, and when that differs from the hash read before those types were learned, its rows are
+// dropped and the statements run on their own again. A statement whose result holds a blob, or a type
+// the block cannot declare alike, always runs on its own.
 //
 // Rows are copied as the client hands them over and each value is made into text only when it is read,
 // exactly as QIBASE with QSql::HighPrecision and valueText() make it.
@@ -39,15 +39,14 @@ class FirebirdRunner final : public StatementRunner {
   FirebirdRunner(unsigned attachment, bool overNetwork);
   ~FirebirdRunner() override;
 
-  std::unique_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
+  std::shared_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
   void endRefresh() override;
-  void prefetch(const QStringList& statements) override;
-  std::unique_ptr<ResultSet> held(const QString& statement) override;
+  void runLevel(Level& level) override;
 
-  // Statements that every runner of the process has answered from a block's rows so far, and that
-  // blocks have brought (some of them a guess that did not hold).
-  static std::uint64_t answeredFromBlocks();
+  // Statements that blocks of every runner of the process have brought so far (asked for, or read
+  // along), and statements of refreshes that ran on their own.
   static std::uint64_t sentInBlocks();
+  static std::uint64_t ranAlone();
 
  private:
   struct Prepared;
@@ -55,16 +54,15 @@ class FirebirdRunner final : public StatementRunner {
   std::unique_ptr<Prepared> prepare(const QString& statement, unsigned* transaction);
   std::shared_ptr<const Rows> fetch(const QString& statement, unsigned* transaction);
   unsigned startTransaction(const QString& statement);
-  bool beginRefresh();  // starts the refresh's transaction when it has none; false when that fails
+  void beginRefresh(const QString& statement);  // starts the refresh's transaction when it has none
   void readSchemaHash();
   void forgetShapes(const char* why);
   using Layout = firebird_runner::Layout;
-  void sendTogether(const QStringList& statements, const std::vector<std::shared_ptr<const Layout>>& layouts);
+  void sendTogether(const QStringList& statements, const std::vector<std::shared_ptr<const Layout>>& layouts,
+                    QHash<QString, std::shared_ptr<const Rows>>& into);
 
   unsigned m_attachment;
   unsigned m_refreshTransaction = 0;
-  QHash<QString, std::shared_ptr<const Rows>> m_refreshRows;  // this refresh's results, by text
-  QSet<QString> m_fromBlocks;  // those of them that came in a block and have not been asked for yet
 
   // The columns of the statements that ran on their own, by text without its values, valid while the
   // tables' definitions hash to m_schemaHash (read before any of them was learned; empty: not read).

@@ -204,7 +204,7 @@ class OdbcResult final : public ResultSet {
 
 OdbcRunner::OdbcRunner(void* connectionHandle) : m_connection(connectionHandle) {}
 
-std::unique_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
+std::shared_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
   auto stmt = std::make_unique<Statement>();
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_connection), &stmt->handle)))
     throw DatabaseError(diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_connection)), statement);

@@ -14,7 +14,7 @@
 class OdbcRunner final : public StatementRunner {
  public:
   explicit OdbcRunner(void* connectionHandle);  // the SQLHDBC
-  std::unique_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
+  std::shared_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
 
  private:
   void* m_connection;

@@ -10,7 +10,8 @@
 
 // Database::RefreshScope: the statements of one refresh. Firebird and SQLite read one state of the
 // database for the whole refresh; MariaDB reads it statement by statement, as before. Whatever the
-// engine, nothing of a refresh is held once it has ended.
+// engine, a text that comes again within the refresh has the result it had, and nothing of a refresh
+// is held once it has ended.
 namespace {
 
 QString s(const char* utf8) {
@@ -37,7 +38,8 @@ class DbRefreshScope : public ::testing::TestWithParam<Engine> {
 };
 
 // A change that the results program commits in the middle of a refresh shows at the next refresh on
-// Firebird, at once on MariaDB. (On SQLite the refresh's read lock keeps a writer waiting until it ends.)
+// Firebird; on MariaDB at once to another statement, while a statement that comes again has the result
+// it had. (On SQLite the refresh's read lock keeps a writer waiting until it ends.)
 class DbRefreshScopeWriter : public DbRefreshScope {};
 
 TEST_P(DbRefreshScopeWriter, AChangeDuringARefreshShowsWhereTheEngineReadsOneState) {
@@ -46,14 +48,15 @@ TEST_P(DbRefreshScopeWriter, AChangeDuringARefreshShowsWhereTheEngineReadsOneSta
     const Database::RefreshScope refresh{board};
     ASSERT_EQ(hon(), s("1"));
     schema.update("hon", {{"hon", "2"}});
+    EXPECT_EQ(hon(), s("1")) << "the same statement again";
     const QString expected = oneSnapshot ? s("1") : s("2");
-    EXPECT_EQ(hon(), expected) << "the same statement again";
     EXPECT_EQ(hon("select hon from hon"), expected) << "another statement";
     {
       const Database::RefreshScope nested{board};
-      EXPECT_EQ(hon(), expected);
+      EXPECT_EQ(hon(), s("1"));
+      EXPECT_EQ(hon("select hon from hon"), expected);
     }
-    EXPECT_EQ(hon(), expected) << "a nested scope's end is not the refresh's";
+    EXPECT_EQ(hon(), s("1")) << "a nested scope's end is not the refresh's";
   }
   EXPECT_EQ(hon(), s("2"));
 }
