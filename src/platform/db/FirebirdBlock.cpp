@@ -109,7 +109,9 @@ Block buildBlock(const QStringList& statements, const std::vector<std::shared_pt
 
   QString declarations = QStringLiteral("JB$Q SMALLINT, JB$H BIGINT");
   for (qsizetype k = 0; k < types.size(); ++k) declarations += QStringLiteral(", JB$%1 ").arg(k) + types[k];
-  QString body = QStringLiteral("JB$Q = -1;\r\n") + schemaHashSelect() +
+  // The hash in a transaction of its own, begun as the block runs: the definitions committed by then, as
+  // the block's statements compiled, where the refresh's snapshot may still see older ones.
+  QString body = QStringLiteral("JB$Q = -1;\r\nIN AUTONOMOUS TRANSACTION DO\r\n") + schemaHashSelect() +
                  QStringLiteral("\r\nINTO :JB$H;\r\nSUSPEND;\r\nJB$H = NULL;\r\n");
   for (qsizetype i = 0; i < statements.size(); ++i) {
     const std::vector<int>& outputs = block.outputOf[std::size_t(i)];

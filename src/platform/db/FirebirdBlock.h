@@ -15,8 +15,9 @@
 // outputs take each statement's columns with the types they had when the statement last ran on its own,
 // so that every value comes back with the very bytes the statement alone hands over; statements share
 // outputs of their types, so a row is about as wide as the widest statement's. A first row carries a
-// hash of the tables' definitions: rows read against other definitions than the types were learned
-// under are not used.
+// hash of the tables' definitions, read in a transaction of its own as the block runs (the definitions its
+// statements compiled against, which the refresh's snapshot may not see yet): rows read against other
+// definitions than the types were learned under are not used.
 namespace firebird {
 
 // A block's rows must stay well inside the server's limit on the size of one row (64 KiB).

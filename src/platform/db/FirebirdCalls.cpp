@@ -14,6 +14,8 @@ namespace firebird {
 namespace {
 
 const char kReadOnlySnapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+const char kReadOnlyCommitted[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait};
 
 struct Status {
   ISC_STATUS vector[20] = {};
@@ -115,14 +117,24 @@ QByteArray readBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC_Q
 
 }  // namespace
 
-unsigned startSnapshot(unsigned attachment, const QString& statement) {
+namespace {
+
+unsigned start(unsigned attachment, const char* tpb, short tpbLength, const QString& statement) {
   Status status;
   isc_tr_handle transaction = 0;
   isc_db_handle db = attachment;
-  if (isc_start_transaction(status.vector, &transaction, 1, &db, short(sizeof kReadOnlySnapshot), kReadOnlySnapshot) !=
-      0)
-    fail(status, statement);
+  if (isc_start_transaction(status.vector, &transaction, 1, &db, tpbLength, tpb) != 0) fail(status, statement);
   return transaction;
+}
+
+}  // namespace
+
+unsigned startSnapshot(unsigned attachment, const QString& statement) {
+  return start(attachment, kReadOnlySnapshot, short(sizeof kReadOnlySnapshot), statement);
+}
+
+unsigned startReadCommitted(unsigned attachment, const QString& statement) {
+  return start(attachment, kReadOnlyCommitted, short(sizeof kReadOnlyCommitted), statement);
 }
 
 void endTransaction(unsigned& transaction) {
@@ -139,7 +151,12 @@ void endTransaction(unsigned& transaction) {
 }
 
 std::shared_ptr<const Rows> fetch(unsigned attachment, unsigned* transaction, const QString& statement) {
-  const std::unique_ptr<Prepared> p = prepare(attachment, transaction, statement);
+  return fetch(attachment, transaction, transaction, statement);
+}
+
+std::shared_ptr<const Rows> fetch(unsigned attachment, unsigned* compileIn, unsigned* transaction,
+                                  const QString& statement) {
+  const std::unique_ptr<Prepared> p = prepare(attachment, compileIn, statement);
   auto rows = std::make_shared<Rows>();
   rows->layout = p->layout;
   Status status;

@@ -14,11 +14,18 @@ namespace firebird {
 
 // Starts a read-only snapshot transaction: what runs in it sees the database as it stood at its start.
 unsigned startSnapshot(unsigned attachment, const QString& statement);
+// Starts a read-only read committed transaction: what runs in it sees what is committed as it runs. Being
+// read-only, it holds back no garbage collection and may stay open.
+unsigned startReadCommitted(unsigned attachment, const QString& statement);
 // Commits `transaction` (rolls it back where that fails, and logs it) and sets it to 0. Never throws.
 void endTransaction(unsigned& transaction);
 
 // Prepares and runs `statement` in `transaction` and fetches its whole result, blobs included. Nothing
 // stays prepared.
 std::shared_ptr<const Rows> fetch(unsigned attachment, unsigned* transaction, const QString& statement);
+// The same, with `statement` compiled in `compileIn`: the tables' definitions it compiles against are those
+// `compileIn` sees, its rows those `transaction` sees.
+std::shared_ptr<const Rows> fetch(unsigned attachment, unsigned* compileIn, unsigned* transaction,
+                                  const QString& statement);
 
 }  // namespace firebird

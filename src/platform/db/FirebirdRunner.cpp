@@ -21,6 +21,7 @@ FirebirdRunner::FirebirdRunner(unsigned attachment, bool overNetwork)
 
 FirebirdRunner::~FirebirdRunner() {
   endRefresh();
+  endTransaction(m_compileTransaction);
 }
 
 std::uint64_t FirebirdRunner::sentInBlocks() {
@@ -44,13 +45,14 @@ std::shared_ptr<ResultSet> FirebirdRunner::run(const QString& statement, bool in
   beginRefresh(statement);
   // The hash of the tables' definitions comes before the first columns learned under it.
   if (m_together && m_schemaHash.isEmpty()) readSchemaHash();
-  std::shared_ptr<const Rows> rows = fetch(m_attachment, &m_refreshTransaction, statement);
+  std::shared_ptr<const Rows> rows = fetch(m_attachment, &m_compileTransaction, &m_refreshTransaction, statement);
   g_ranAlone.fetch_add(1, std::memory_order_relaxed);
   if (m_together && !m_schemaHash.isEmpty()) m_shapes.insert(shapeOf(statement), rows->layout);
   return std::make_shared<FirebirdResult>(rows);
 }
 
 void FirebirdRunner::beginRefresh(const QString& statement) {
+  if (m_compileTransaction == 0) m_compileTransaction = startReadCommitted(m_attachment, statement);
   if (m_refreshTransaction == 0) m_refreshTransaction = startSnapshot(m_attachment, statement);
 }
 
@@ -60,7 +62,8 @@ void FirebirdRunner::endRefresh() {
 
 void FirebirdRunner::readSchemaHash() {
   try {
-    FirebirdResult result(fetch(m_attachment, &m_refreshTransaction, schemaHashSelect()));
+    // As the statements compile: against the definitions committed now.
+    FirebirdResult result(fetch(m_attachment, &m_compileTransaction, schemaHashSelect()));
     m_schemaHash = result.rowCount() == 1 ? result.text(0, 0) : QString();
   } catch (const DatabaseError& e) {
     // The statements still run, each on its own.
@@ -140,7 +143,7 @@ void FirebirdRunner::sendTogether(const QStringList& statements, const Layouts& 
   qCDebug(lcDb).noquote() << "sending together:" << statements.size() << "statements";
   std::shared_ptr<const Rows> rows;
   try {
-    rows = fetch(m_attachment, &m_refreshTransaction, block.text);
+    rows = fetch(m_attachment, &m_compileTransaction, &m_refreshTransaction, block.text);
   } catch (const DatabaseError& e) {
     qCDebug(lcDb).noquote() << "statements sent together failed:" << e.message();
     forgetShapes("a block failed");

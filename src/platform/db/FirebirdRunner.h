@@ -14,12 +14,19 @@
 // Nothing prepared is kept from one refresh to the next: a prepared statement holds its tables, and the
 // results program could not drop or alter them while the board runs.
 //
+// The refresh's statements compile in a read-only read committed transaction of their own, against the
+// definitions committed when they compile, and run in the refresh's snapshot. A table's definitions that
+// the attachment reads (after a change to them) inside a snapshot older than the change would stay with
+// the attachment, old, until it closes; the results program may change a column's type while a
+// refresh's snapshot is open.
+//
 // Over a network the statements of a level (runLevel) go together as one EXECUTE BLOCK (FirebirdBlock.h):
 // two round trips for all of them; the statements the last refresh read go along with the first level
 // of a refresh. A block declares each statement's columns with the types the statement had when it
 // last ran on its own, learned by its shape (the text without its values) under a hash of the tables'
-// definitions. A statement whose shape is not known yet, or whose result holds a blob or a type a
-// block cannot declare alike, runs on its own.
+// definitions, which the block reads apart from the snapshot, as its statements compile. A statement
+// whose shape is not known yet, or whose result holds a blob or a type a block cannot declare alike,
+// runs on its own.
 class FirebirdRunner final : public StatementRunner {
  public:
   // `overNetwork`: the attachment is to a server (not the embedded engine); only then do statements go
@@ -48,6 +55,8 @@ class FirebirdRunner final : public StatementRunner {
 
   unsigned m_attachment;
   unsigned m_refreshTransaction = 0;
+  // Where the refresh's statements compile, open from the first refresh on (see above).
+  unsigned m_compileTransaction = 0;
 
   // The columns of the statements that ran on their own, by shape, valid while the tables' definitions
   // hash to m_schemaHash (read before any of them was learned; empty: not read).

@@ -122,7 +122,8 @@ TEST(FirebirdBlock, OutputsAreDeclaredAsTheColumnsWere) {
   EXPECT_FALSE(canGoTogether(*layoutOf({}))) << "no column";
 }
 
-// Statements share outputs of their types; each column of a statement has an output of its own.
+// Statements share outputs of their types; each column of a statement has an output of its own. The hash
+// comes from a transaction of its own, begun as the block runs, not from the refresh's older snapshot.
 TEST(FirebirdBlock, RunsEachStatementInTurnIntoSharedOutputs) {
   const QStringList statements{u"select name, st1 from race where zek='12'\r\n"_s,
                                u"select st1, st2 from race\r\nwhere tcode='T1'\r\n"_s};
@@ -134,7 +135,7 @@ TEST(FirebirdBlock, RunsEachStatementInTurnIntoSharedOutputs) {
   EXPECT_EQ(block.text,
             u"EXECUTE BLOCK RETURNS (JB$Q SMALLINT, JB$H BIGINT, JB$0 VARCHAR(40) CHARACTER SET UTF8, "
             "JB$1 INTEGER, JB$2 INTEGER)\r\nAS\r\nBEGIN\r\n"
-            "JB$Q = -1;\r\n"_s +
+            "JB$Q = -1;\r\nIN AUTONOMOUS TRANSACTION DO\r\n"_s +
                 schemaHashSelect() +
                 u"\r\nINTO :JB$H;\r\nSUSPEND;\r\nJB$H = NULL;\r\n"
                 "JB$Q = 0;\r\nJB$2 = NULL;\r\n"
