@@ -9,7 +9,8 @@
 // one more block: 6. When the next jumper comes, what names him and what his figures name follow in two
 // more: 8. The refresh that meets the tables first runs each statement on its own.
 // MariaDB over ODBC: one round trip per statement (its driver prepares each statement of a batch on the
-// server, which would cost more). On every engine a text goes once per refresh: the team's rows, which
+// server, which would cost more), the statements of a level at once on the board's three connections,
+// which the board opens once. On every engine a text goes once per refresh: the team's rows, which
 // three steps of the team event take, are read once.
 #include <gtest/gtest.h>
 
@@ -93,8 +94,7 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
       {"same", [] {}, u"選手21"_s, u"111.0"_s, u"382.0"_s, 4},
       {"figures",
        [&] {
-         f.schema.update("race", {{"totalp2", "111.5"}, {"totalpt", "232.0"}, {"tpoint2", "383.0"}},
-                         {{"zek", "21"}});
+         f.schema.update("race", {{"totalp2", "111.5"}, {"totalpt", "232.0"}, {"tpoint2", "383.0"}}, {{"zek", "21"}});
        },
        u"選手21"_s, u"111.5"_s, u"383.0"_s, 6},
       {"next",
@@ -126,6 +126,9 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
     } else {
       EXPECT_EQ(roundTrips, statements);
     }
+  }
+  if (engine() == Engine::MariaDb) {
+    EXPECT_EQ(proxy.connections(), 3u) << "connections the board opened";
   }
 }
 

@@ -44,7 +44,8 @@ std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDataba
     if (const auto attachment = nativeHandle<unsigned>(db, "uint"))
       return std::make_unique<FirebirdRunner>(attachment, FirebirdClient::namesServer(db.databaseName()));
   } else if (driver == QLatin1String("QODBC")) {
-    if (void* const connection = nativeHandle<void*>(db, "void*")) return std::make_unique<OdbcRunner>(connection);
+    if (void* const connection = nativeHandle<void*>(db, "void*"))
+      return std::make_unique<OdbcRunner>(connection, db.connectionName());
   } else if (driver == QLatin1String("QSQLITE")) {
     if (sqlite3* const connection = nativeHandle<sqlite3*>(db, "sqlite3*"))
       return std::make_unique<SqliteRunner>(connection);
