@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -256,19 +257,27 @@ void OdbcRunner::runLevel(Level& level) {
       openCopies(level.statements.size());
       // Connection k runs statements k, k + n, ...: each connection one statement at a time.
       const std::size_t n = std::min(m_connections.size(), std::size_t(level.statements.size()));
+      // Anything but a statement's failure goes on to the caller, as from a statement run alone.
+      std::vector<std::exception_ptr> unexpected(n);
       const auto runShare = [&](std::size_t k) {
-        for (std::size_t i = k; i < std::size_t(level.statements.size()); i += n) {
-          try {
-            level.outcomes[i].result = runOn(m_connections[k], level.statements.at(qsizetype(i)));
-          } catch (const DatabaseError& e) {
-            level.outcomes[i].failure = e;
+        try {
+          for (std::size_t i = k; i < std::size_t(level.statements.size()); i += n) {
+            try {
+              level.outcomes[i].result = runOn(m_connections[k], level.statements.at(qsizetype(i)));
+            } catch (const DatabaseError& e) {
+              level.outcomes[i].failure = e;
+            }
           }
+        } catch (...) {
+          unexpected[k] = std::current_exception();
         }
       };
       std::vector<std::thread> others;
       for (std::size_t k = 1; k < n; ++k) others.emplace_back(runShare, k);
       runShare(0);
       for (std::thread& t : others) t.join();
+      for (const std::exception_ptr& e : unexpected)
+        if (e) std::rethrow_exception(e);
     });
   } catch (const DatabaseError& e) {
     for (StatementOutcome& outcome : level.outcomes)
