@@ -21,6 +21,8 @@ class HeadlessBoard {
   HeadlessBoard& operator=(const HeadlessBoard&) = delete;
 
   int refresh() { return m_refresh.run(m_board); }  // throws DatabaseError
+  // The last refresh's statements as its steps took them, repeats included (Refresh::stepStatements).
+  const QStringList& stepStatements() const { return m_refresh.stepStatements(); }
   const Board& board() const { return m_board; }
   Database& database() { return m_db; }
 

@@ -8,8 +8,9 @@
 //   jumpboard_link [--engines=SQLite,Firebird,FirebirdServer,MariaDb] [--rows=500] [--indexes=none]
 //                  [--rtts=0,10,30] [--runs=5] [--loopback-runs=51]
 //
-// The naive reference runs the same statements as the board's refresh (taken from the layer's log of
-// the refresh just before), each as a plain forward-only QSqlQuery on a plain Qt connection of its own
+// The naive reference runs the statements of the board's refresh as its steps take them (the refresh
+// just before; a text that several steps take runs each time, as a refresh sending each step's
+// statements in turn would), each as a plain forward-only QSqlQuery on a plain Qt connection of its own
 // through the same proxy, and reads every row's first column. Board and naive run in turn, run by run;
 // each figure is the median of --runs (--loopback-runs at 0 ms). Engines without a server (SQLite, Firebird embedded)
 // run without a proxy, for the comparison with the naive reference only.
@@ -34,7 +35,6 @@
 #include "HeadlessBoard.h"
 #include "LatencyProxy.h"
 #include "ProxiedBoard.h"
-#include "StatementLog.h"
 #include "connection/Profiles.h"
 #include "connection/Remembered.h"
 #include "platform/settings/SettingsPaths.h"
@@ -52,11 +52,10 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// The statements one refresh sends, as the layer logs them.
+// The statements of one refresh as its steps take them.
 QStringList statementsOfOneRefresh(HeadlessBoard& board) {
-  const StatementLog log;
   board.refresh();
-  return log.statements();
+  return board.stepStatements();
 }
 
 // --- one measured run --------------------------------------------------------------------------------

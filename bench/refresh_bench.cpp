@@ -20,6 +20,7 @@
 #include "Common.h"
 #include "Field.h"
 #include "HeadlessBoard.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
 namespace {
@@ -59,9 +60,9 @@ void refreshBench(benchmark::State& state, Engine engine, int rows, Indexes inde
       g_stage.reset();
       return;
     }
-    const std::uint64_t before = Query::statementsSent();
+    const std::uint64_t before = Database::statementsRead();
     for (auto _ : state) board.refresh();
-    const double statements = double(Query::statementsSent() - before) / double(state.iterations());
+    const double statements = double(Database::statementsRead() - before) / double(state.iterations());
     state.counters["stmts"] = statements;
     state.counters["select1_us"] = s.selectOneUs;
     state.counters["floor_us"] = statements * s.selectOneUs;

@@ -84,7 +84,7 @@ bool soak(Engine engine, long refreshes, int rows, int writeEvery, bool trace) {
   double refreshNs = 0;
   QElapsedTimer wall;
   QElapsedTimer one;
-  const std::uint64_t statements0 = Query::statementsSent();
+  const std::uint64_t statements0 = Database::statementsRead();
   wall.start();
   for (long i = 1; i <= refreshes; ++i) {
     if (i % writeEvery == 0) simulation.step();
@@ -108,7 +108,7 @@ bool soak(Engine engine, long refreshes, int rows, int writeEvery, bool trace) {
     if (i > refreshes - refreshes / 4) peak(last, now);
   }
   const double seconds = double(wall.nsecsElapsed()) / 1e9;
-  const double statements = double(Query::statementsSent() - statements0) / double(refreshes);
+  const double statements = double(Database::statementsRead() - statements0) / double(refreshes);
 
   const long heapGrowth = last.heapKiB - middle.heapKiB;
   const long rssGrowth = last.rssKiB - middle.rssKiB;
@@ -148,9 +148,9 @@ void idle(Engine engine, int seconds, int rows) {
   HeadlessBoard board{db};
 
   // Statements of one refresh, to tell the ticks from the statements sent.
-  const std::uint64_t before = Query::statementsSent();
+  const std::uint64_t before = Database::statementsRead();
   board.refresh();
-  const double perRefresh = double(Query::statementsSent() - before);
+  const double perRefresh = double(Database::statementsRead() - before);
 
   bool failed = false;
   QTimer tick;
@@ -165,7 +165,7 @@ void idle(Engine engine, int seconds, int rows) {
   });
   tick.start();
 
-  const std::uint64_t statements0 = Query::statementsSent();
+  const std::uint64_t statements0 = Database::statementsRead();
   const double cpu0 = processStats::cpuSeconds();
   QElapsedTimer wall;
   wall.start();
@@ -174,7 +174,7 @@ void idle(Engine engine, int seconds, int rows) {
   loop.exec();
   const double cpu = processStats::cpuSeconds() - cpu0;
   const double elapsed = double(wall.elapsed()) / 1000.0;
-  const double ticks = double(Query::statementsSent() - statements0) / perRefresh;
+  const double ticks = double(Database::statementsRead() - statements0) / perRefresh;
 
   out << cell(QString::fromUtf8(engineName(engine)), -15) << cell(elapsed, 8, 1) << cell(ticks, 7, 0)
       << cell(cpu, 9, 3) << cell(100.0 * cpu / elapsed, 8, 2) << cell(processStats::residentKiB() / 1024.0, 9, 1)

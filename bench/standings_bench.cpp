@@ -26,7 +26,7 @@
 #include "LatencyProxy.h"
 #include "ProxiedBoard.h"
 #include "connection/Remembered.h"
-#include "platform/db/Query.h"
+#include "platform/db/Database.h"
 #include "platform/settings/SettingsPaths.h"
 #include "reader/BoardReader.h"
 
@@ -69,11 +69,11 @@ struct Options {
 // One refresh on the reader, as a tick asks for it.
 Figures timedRefresh(BoardReader& reader, const LatencyProxy* proxy) {
   const std::uint64_t trips = proxy ? proxy->roundTrips() : 0;
-  const std::uint64_t sent = Query::statementsSent();
+  const std::uint64_t sent = Database::statementsRead();
   QElapsedTimer clock;
   clock.start();
   const ReaderAnswer answer = reader.wait(reader.refresh());
-  Figures f{double(clock.nsecsElapsed()) / 1e6, double(Query::statementsSent() - sent),
+  Figures f{double(clock.nsecsElapsed()) / 1e6, double(Database::statementsRead() - sent),
             proxy ? double(proxy->roundTrips() - trips) : 0};
   if (!answer.ok()) throw std::runtime_error("refresh: " + answer.failure().toStdString());
   return f;

@@ -1,29 +1,201 @@
-// The refresh: steps 1 to 6 read the state of the competition and decide the layout and the state of
-// the board; the round's own steps follow in the order they run.
+// The refresh: its reads level by level, as the plan declares them; then steps 1 to 6, which read the
+// state of the competition and decide the layout and the state of the board, and the round's own steps
+// in the order they run.
 #include "refresh/Refresh.h"
+
+#include <QHash>
+#include <optional>
+#include <stdexcept>
 
 #include "board/Board.h"
 #include "data/Names.h"
 #include "platform/Logging.h"
 #include "platform/db/Database.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/db/ResultSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/ResultRows.h"
+#include "refresh/Plan.h"
 
 namespace {
 const QString kNoRound = QStringLiteral("システム異常です。計算室に連絡してください。");
 
-// The state of the competition, read first at every refresh.
-const QString kCompetition = QStringLiteral("select tcode,tstno from newzek");
-const QString kRound = QStringLiteral("SELECT HON FROM HON");
-const QString kOnTheHill = QStringLiteral("SELECT NZEK,tstno,sumi FROM NEWZEK");
+// What one refresh has read: each statement's outcome, by text.
+class Reads final : public plan::Results {
+ public:
+  explicit Reads(Database& db) : m_db(db) {}
 
-// A value of the first row of a result, by column name without regard to case; "" for NULL, for an
-// empty result and for a column the result lacks.
-QString firstValue(ResultSet& result, const QString& column) {
-  if (result.rowCount() == 0) return {};
-  for (qsizetype i = 0; i < result.columns().size(); ++i)
-    if (result.columns().at(i).compare(column, Qt::CaseInsensitive) == 0) return result.text(0, int(i));
-  return {};
+  // Reads the wanted reads of one level at once, but none that comes after a read that has failed: no
+  // step would take it. `ahead`: what the engine may read along (Database::read).
+  void read(const std::vector<const plan::Read*>& level, const QStringList& ahead = {}) {
+    QStringList texts;
+    std::vector<plan::Order> orders;
+    for (const plan::Read* r : level) {
+      if (!r->wanted() || (m_firstFailure && r->order > *m_firstFailure)) continue;
+      if (r->failure) {
+        failedAt(r->order);
+        continue;
+      }
+      texts.append(r->text());
+      orders.push_back(r->order);
+    }
+    if (texts.isEmpty()) return;
+    const std::vector<StatementOutcome> outcomes = m_db.read(texts, ahead);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+      const StatementOutcome& outcome = outcomes[std::size_t(i)];
+      if (outcome.result || outcome.failure) m_outcomes.insert(texts.at(i), outcome);
+      if (outcome.failure) failedAt(orders[std::size_t(i)]);
+    }
+  }
+
+  // For the plan: the rows of a read made in an earlier level.
+  std::unique_ptr<Rows> rows(const plan::Read& read) override {
+    const QString text = textOf(read);
+    const auto it = m_outcomes.constFind(text);
+    if (it == m_outcomes.cend())
+      throw DatabaseError(QStringLiteral("Not read, after an earlier statement failed"), text);
+    return rowsOf(*it, text);
+  }
+
+  // For a step: the rows of a read, which the step takes in its turn. A read left unrun after a failure
+  // runs now.
+  std::unique_ptr<Rows> take(const plan::Read& read) {
+    const QString text = textOf(read);
+    m_taken.append(text);
+    auto it = m_outcomes.constFind(text);
+    if (it == m_outcomes.cend()) it = m_outcomes.insert(text, m_db.read({text}).front());
+    return rowsOf(*it, text);
+  }
+
+  // The statements the steps took, in their order, each as often as a step took it.
+  const QStringList& taken() const { return m_taken; }
+
+ private:
+  static QString textOf(const plan::Read& read) {
+    // The steps take only what the plan reads; anything else is a fault of the refresh itself.
+    if (!read.wanted()) throw std::logic_error("a step took a read that the plan does not make");
+    if (read.failure) throw *read.failure;
+    return read.text();
+  }
+
+  static std::unique_ptr<Rows> rowsOf(const StatementOutcome& outcome, const QString& text) {
+    if (outcome.failure) throw *outcome.failure;
+    if (!outcome.result) throw DatabaseError(QStringLiteral("Not read"), text);
+    return std::make_unique<ResultRows>(outcome.result, text);
+  }
+
+  void failedAt(plan::Order order) {
+    if (!m_firstFailure || order < *m_firstFailure) m_firstFailure = order;
+  }
+
+  Database& m_db;
+  QHash<QString, StatementOutcome> m_outcomes;
+  std::optional<plan::Order> m_firstFailure;
+  QStringList m_taken;
+};
+
+// The reads of one refresh, level by level.
+struct Planned {
+  plan::StateReads state = plan::stateReads();
+  plan::NamedReads named;
+  plan::FigureReads figures;
+};
+
+std::optional<int> countOf(Reads& reads, const plan::Read& count) {
+  if (!count.wanted()) return std::nullopt;
+  return reads.take(count)->fieldInt(kCountColumn);
+}
+
+// Points from the team's own rows, then the teams ahead of those points; none without team figures.
+TeamLookup teamLookup(Reads& reads, const Planned& p, statements::TeamRound round, const plan::Read& rank) {
+  if (!p.named.team.wanted()) return {};
+  return [&reads, &p, round, &rank] {
+    TeamResult result;
+    result.points = plan::teamPointsOf(*reads.take(p.named.team), round);
+    result.teamsAhead = reads.take(rank)->recordCount();
+    return result;
+  };
+}
+
+// Steps 7 to 23.
+void RunRoundSteps(Board& board, Reads& reads, const Planned& p, const plan::OnTheHill& onHill) {
+  using statements::TeamRound;
+  const plan::NamedReads& named = p.named;
+  const plan::FigureReads& figures = p.figures;
+  ShowJudgesMarks(board, *reads.take(named.judges));  // step 7
+  // Step 8: the competitor's RACE row, for the round's steps.
+  const std::unique_ptr<Rows> race = reads.take(named.competitor);
+  ShowCompetitor(board, *race);
+
+  // Step 9: the round's own steps.
+  const Branch branch = branchOf(board.FHon);
+  switch (branch) {
+    case Branch::Trial:
+      ShowTrialJump(board, *race, onHill.tstno);  // step 10
+      break;
+    case Branch::First:
+      ShowFirstRound(board, *race);  // step 11
+      // Step 12. The plan built the count and the start list from the class; the step takes it in its
+      // turn, so that a class that cannot be read fails here.
+      board.FClass = plan::classOf(*reads.take(named.classOf));
+      RankFirstRound(board, countOf(reads, figures.firstCount));
+      BlankUnjudgedFirstRound(board);                                                        // step 13
+      ShowTeamFirstRound(board, teamLookup(reads, p, TeamRound::First, figures.teamFirst));  // 14
+      ShowPanelColour(board, onHill.sumi);                                                   // step 15
+      break;
+    case Branch::Second:
+      ShowSecondRound(board, *race);              // step 16
+      board.FClass = plan::classOf(*reads.take(named.classOf));  // step 17
+      RankFirstRound(board, countOf(reads, figures.firstCount));
+      BlankUnrankedSecondRound(board);
+      ShowTeamAfterFirstRound(board, teamLookup(reads, p, TeamRound::First, figures.teamFirst));  // 18
+      ShowRankSecondRound(board, countOf(reads, figures.secondCount));                            // 19
+      ShowTeamSecondRound(board, teamLookup(reads, p, TeamRound::Second, figures.teamSecond));    // 20
+      ShowRankTotal(board, countOf(reads, figures.totalCount));                                   // 21
+      ShowTeamTotal(board, teamLookup(reads, p, TeamRound::Total, figures.teamTotal));            // 22
+      break;
+  }
+
+  // Step 23. The trial round has read no class; without it the list would hold only competitors
+  // without a class.
+  if (branch == Branch::Trial) board.FClass = plan::classOf(*reads.take(named.classOf));
+  ShowNextCompetitor(board, *reads.take(figures.next));
+}
+
+// Steps 1 to 6, then the round's own.
+int RunRefreshSteps(Board& board, Reads& reads, const Planned& p) {
+  // Step 1: competition, team and member.
+  const plan::Competition competition = plan::competitionOf(*reads.take(p.state.competition));
+  ReadCompetition(board, competition.tcode, competition.tstno);
+  // Step 2: the layout follows NEWZEK in every state.
+  ApplyLayout(board);
+
+  // Step 3: the round in progress.
+  const std::optional<QString> round = plan::roundOf(*reads.take(p.state.round));
+  if (!round) {
+    ShowNoRound(board);
+    board.state = BoardState::NoRound;
+    return -1;
+  }
+  board.FHon = *round;
+
+  // Step 4: preparing.
+  if (board.FHon == QLatin1String("X")) {
+    ShowPreparing(board);
+    board.state = BoardState::Preparing;
+    return 0;
+  }
+  ShowRoundLabel(board);  // step 5
+
+  // Step 6: the competitor on the hill; without one the board waits as it is.
+  const std::optional<plan::OnTheHill> onHill = plan::onTheHillOf(*reads.take(p.state.onHill));
+  if (!onHill) {
+    board.state = BoardState::Waiting;
+    return 0;
+  }
+  board.FZek = onHill->zek;
+
+  RunRoundSteps(board, reads, p, *onHill);  // steps 7 to 23
+  board.state = BoardState::Running;
+  return 0;
 }
 
 }  // namespace
@@ -31,6 +203,12 @@ QString firstValue(ResultSet& result, const QString& column) {
 TeamMember splitTeamMember(const QString& tstno) {
   const qsizetype p = tstno.indexOf(u'-') + 1;  // 0 without a hyphen
   return {p > 1 ? tstno.left(p - 1) : QString(), tstno.mid(p, 1)};
+}
+
+Branch branchOf(const QString& hon) {
+  if (hon == QLatin1String("3")) return Branch::Trial;
+  if (hon == QLatin1String("1")) return Branch::First;
+  return Branch::Second;
 }
 
 void ReadCompetition(Board& board, const QString& tcode, const QString& tstno) {
@@ -79,30 +257,36 @@ void ShowPanelColour(Board& board, const QString& sumi) {
   board.setShade(Control::Panel4, sumi == QLatin1String("D") ? Shade::ResultsFrameDone : Shade::ResultsFrame);
 }
 
-Refresh::Refresh(Database& db)
-    : m_db(db), m_lit(literalTextOf(db)), qWork1(db), Query1(db), Query2(db), Qedit(db), Query3(db), Qnext(db) {}
+Refresh::Refresh(Database& db) : m_db(db), m_lit(literalTextOf(db)) {}
 
 void Refresh::prepare() {
-  qWork1.clearSql();
-  qWork1.addLine(kCompetition);
-  qWork1.open();
-  Query1.clearSql();
-  Query1.addLine(kRound);
-  Query1.open();
-  Query2.clearSql();
-  Query2.addLine(kOnTheHill);
-  Query2.open();
+  Query query(m_db);
+  const plan::StateReads state = plan::stateReads();
+  for (const plan::Read* read : state.all()) {
+    query.setSql(read->lines);
+    query.open();
+  }
 }
 
 int Refresh::run(Board& board) {
-  Values values;
   try {
     // One scope for all the statements of a refresh: on engines that have it, one consistent snapshot.
     const Database::RefreshScope scope(m_db);
-    SendAhead();
-    const int result = RunRefreshSteps(board, values);
-    board.FClass = values.classValue;
+    Reads reads(m_db);
+    Planned p;
+    // The first level takes along what the last refresh read: while the same jumper stays on the hill
+    // that is all the refresh needs.
+    reads.read(p.state.all(), m_lastStatements);
+    if (const std::optional<plan::State> state = plan::stateOf(reads, p.state)) {
+      p.named = plan::namedBy(*state, m_lit);
+      reads.read(p.named.all());
+      p.figures = plan::namedByFigures(*state, p.named, reads, m_lit);
+      reads.read(p.figures.all());
+    }
+    board.FClass.clear();  // the class the round's steps read, none in the other states
+    const int result = RunRefreshSteps(board, reads, p);
     m_lastStatements = m_db.refreshStatements();
+    m_stepStatements = reads.taken();
     board.markRefreshed(QDateTime::currentDateTimeUtc());
     qCDebug(lcRefresh).noquote() << QStringLiteral("refreshed: state=%1 round=%2 bib=%3 name=%4")
                                         .arg(QLatin1String(stateName(board.state)), board.FHon,
@@ -112,198 +296,4 @@ int Refresh::run(Board& board) {
     board.markDatabaseDown(QDateTime::currentDateTimeUtc());
     throw;
   }
-}
-
-// Where the engine can send several statements together, this refresh's statements go ahead in three
-// exchanges, each naming what the next needs: the state of the competition with everything the last
-// refresh ran (the same jumper stays on the hill for many refreshes, and then nothing more is sent);
-// what the state names (the competitor's row and class, his team's rows); what his figures name (the
-// counts behind the ranks, the teams ahead, the start list). The steps below then find their results
-// waiting. A guess that does not hold costs nothing but that statement running on its own when its
-// step comes; what is read here decides nothing on the board.
-void Refresh::SendAhead() {
-  using namespace statements;
-  const auto text = &Query::textOf;
-  try {
-    QStringList first{text({kCompetition}), text({kRound}), text({kOnTheHill}), text(judgesMarks())};
-    for (const QString& statement : std::as_const(m_lastStatements))
-      if (!first.contains(statement)) first.append(statement);
-    m_db.prefetch(first);
-
-    const auto competition = m_db.held(first[0]);
-    const auto round = m_db.held(first[1]);
-    const auto onHill = m_db.held(first[2]);
-    if (!competition || !round || !onHill) return;  // the engine sends nothing ahead
-    const QString hon = firstValue(*round, QStringLiteral("HON"));
-    if (round->rowCount() == 0 || hon == QLatin1String("X") || onHill->rowCount() == 0) return;
-    const QString tcode = firstValue(*competition, QStringLiteral("tcode"));
-    const QString teamNo = splitTeamMember(firstValue(*competition, QStringLiteral("tstno"))).team;
-    const QString zek = firstValue(*onHill, QStringLiteral("NZEK"));
-
-    const QString row = text(competitorRow(m_lit, zek, tcode));
-    const QString classOfRow = text(competitorClass(m_lit, tcode, zek));
-    // The team's figures have no place in the trial round.
-    const bool teamFigures = !teamNo.isEmpty() && hon != QLatin1String("3");
-    const QString teamRows = teamFigures ? text(teamPoints(m_lit, tcode, teamNo)) : QString();
-    QStringList second{row, classOfRow};
-    if (!teamRows.isEmpty()) second.append(teamRows);
-    m_db.prefetch(second);
-
-    const auto race = m_db.held(row);
-    const auto classRow = m_db.held(classOfRow);
-    const auto team = teamRows.isEmpty() ? nullptr : m_db.held(teamRows);
-    if (!race || !classRow || (!teamRows.isEmpty() && !team)) return;
-    const QString classValue = firstValue(*classRow, race::class1);
-    const auto teamsAhead = [&](TeamRankTable table, TeamRound teamRound) {
-      QString points = firstValue(*team, teamPointsColumn(teamRound));
-      if (points.isEmpty()) points = QStringLiteral("0");
-      return text(teamRank(m_lit, table, tcode, teamRound, points));
-    };
-    QStringList third;
-    const QString total1 = firstValue(*race, race::TOTALP1);
-    if (hon == QLatin1String("1")) {
-      if (!total1.isEmpty()) third.append(text(firstRoundCount(m_lit, tcode, total1, classValue)));
-      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::First));
-    } else if (hon != QLatin1String("3")) {
-      if (!total1.isEmpty()) third.append(text(firstRoundCount(m_lit, tcode, total1, classValue)));
-      if (team) third.append(teamsAhead(TeamRankTable::Dantai, TeamRound::First));
-      const QString total2 = firstValue(*race, race::TOTALP2);
-      if (!total2.isEmpty() && total2 != QLatin1String("0")) third.append(text(secondRoundCount(m_lit, tcode, total2)));
-      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::Second));
-      const QString total = total2 == QLatin1String("0") ? QString() : firstValue(*race, race::TOTALPT);
-      if (!total.isEmpty()) third.append(text(totalCount(m_lit, tcode, total)));
-      if (team) third.append(teamsAhead(TeamRankTable::Race, TeamRound::Total));
-    }
-    third.append(text(nextCompetitors(m_lit, tcode, classValue, hon)));
-    m_db.prefetch(third);
-  } catch (const DatabaseError&) {
-    // A value that cannot go between quotes: its step fails with it.
-  }
-}
-
-int Refresh::RunRefreshSteps(Board& board, Values& values) {
-  // Step 1: competition, team and member.
-  qWork1.close();
-  qWork1.open();
-  ReadCompetition(board, qWork1.fieldText(QStringLiteral("tcode")), qWork1.fieldText(QStringLiteral("tstno")));
-  // Step 2: the layout follows NEWZEK in every state.
-  ApplyLayout(board);
-
-  // Step 3: the round in progress.
-  Query1.close();
-  Query1.open();
-  if (Query1.recordCount() == 0) {
-    ShowNoRound(board);
-    board.state = BoardState::NoRound;
-    return -1;
-  }
-  board.FHon = Query1.fieldText(QStringLiteral("HON"));
-
-  // Step 4: preparing.
-  if (board.FHon == QLatin1String("X")) {
-    ShowPreparing(board);
-    board.state = BoardState::Preparing;
-    return 0;
-  }
-  // Step 5.
-  ShowRoundLabel(board);
-  Query1.close();
-
-  // Step 6: the competitor on the hill; without one the board waits as it is.
-  Query2.close();
-  Query2.open();
-  const bool onHill = Query2.recordCount() > 0;
-  if (onHill) {
-    board.FZek = Query2.fieldText(QStringLiteral("NZEK"));
-    values.trialNo = Query2.fieldText(QStringLiteral("tstno"));
-    values.sumiValue = Query2.fieldText(QStringLiteral("sumi"));
-  }
-  Query2.close();
-  if (!onHill) {
-    board.state = BoardState::Waiting;
-    return 0;
-  }
-
-  RunRoundSteps(board, values);  // steps 7 to 23
-  board.state = BoardState::Running;
-  return 0;
-}
-
-void Refresh::RunRoundSteps(Board& board, Values& values) {
-  using statements::TeamRankTable;
-  using statements::TeamRound;
-  // Step 7: the judges' marks.
-  Qedit.setSql(statements::judgesMarks());
-  Qedit.open();
-  ShowJudgesMarks(board, Qedit);
-  Qedit.close();
-
-  // Step 8: the competitor's RACE row; Qedit stays on it for the round's steps.
-  Qedit.setSql(statements::competitorRow(m_lit, board.FZek, board.FTcode));
-  Qedit.open();
-  ShowCompetitor(board, Qedit);
-
-  const QString& tcode = board.FTcode;
-  // Step 9: the round's own steps.
-  if (board.FHon == QLatin1String("3")) {
-    ShowTrialJump(board, Qedit, values.trialNo);  // step 10
-  } else if (board.FHon == QLatin1String("1")) {
-    ShowFirstRound(board, Qedit);  // step 11
-    ReadClass(board, values);      // step 12
-    RankFirstRound(board, [&](const QString& total) {
-      return countRows(statements::firstRoundCount(m_lit, tcode, total, values.classValue));
-    });
-    BlankUnjudgedFirstRound(board);  // step 13
-    ShowTeamFirstRound(board, [&] { return teamResult(board, TeamRound::First, TeamRankTable::Race); });  // 14
-    ShowPanelColour(board, values.sumiValue);  // step 15
-  } else {
-    ShowSecondRound(board, Qedit);  // step 16
-    ReadClass(board, values);       // step 17
-    RankFirstRound(board, [&](const QString& total) {
-      return countRows(statements::firstRoundCount(m_lit, tcode, total, values.classValue));
-    });
-    BlankUnrankedSecondRound(board);
-    ShowTeamAfterFirstRound(board, [&] { return teamResult(board, TeamRound::First, TeamRankTable::Dantai); });  // 18
-    ShowRankSecondRound(board, [&](const QString& total) {  // step 19
-      return countRows(statements::secondRoundCount(m_lit, tcode, total));
-    });
-    ShowTeamSecondRound(board, [&] { return teamResult(board, TeamRound::Second, TeamRankTable::Race); });  // 20
-    ShowRankTotal(board, [&](const QString& total) {  // step 21
-      return countRows(statements::totalCount(m_lit, tcode, total));
-    });
-    ShowTeamTotal(board, [&] { return teamResult(board, TeamRound::Total, TeamRankTable::Race); });  // 22
-  }
-
-  // Step 23. The trial round has read no class; without it the list would hold only competitors
-  // without a class.
-  if (board.FHon == QLatin1String("3")) ReadClass(board, values);
-  Qnext.setSql(statements::nextCompetitors(m_lit, tcode, values.classValue, board.FHon));
-  Qnext.open();
-  ShowNextCompetitor(board, Qnext);
-}
-
-void Refresh::ReadClass(const Board& board, Values& values) {
-  Query3.setSql(statements::competitorClass(m_lit, board.FTcode, board.FZek));
-  Query3.open();
-  values.classValue = Query3.fieldText(race::class1);
-}
-
-int Refresh::countRows(const QStringList& countStatement) {
-  Query3.setSql(countStatement);
-  Query3.open();
-  return Query3.fieldInt(kCountColumn);
-}
-
-// Points from the team's own rows, then the teams ahead of those points.
-TeamResult Refresh::teamResult(const Board& board, statements::TeamRound round, statements::TeamRankTable table) {
-  TeamResult result;
-  Query3.setSql(statements::teamPoints(m_lit, board.FTcode, board.FTeamNo));
-  Query3.open();
-  result.points = Query3.fieldText(statements::teamPointsColumn(round));
-  if (result.points.isEmpty()) result.points = QStringLiteral("0");
-
-  Query3.setSql(statements::teamRank(m_lit, table, board.FTcode, round, result.points));
-  Query3.open();
-  result.teamsAhead = Query3.recordCount();
-  return result;
 }

@@ -60,6 +60,22 @@ void BlankUnjudgedFirstRound(Board& board) {
   board.clear({Control::eTotal2, Control::Erank2});
 }
 
+Totals firstRoundTotals(const Rows& race) {
+  return {race.fieldText(race::TOTALP1), {}, {}, false};
+}
+
+// The filling program writes exactly "0" for a second jump not yet made; no other spelling counts.
+Totals secondRoundTotals(const Rows& race) {
+  Totals totals{race.fieldText(race::TOTALP1), race.fieldText(race::TOTALP2), {}, false};
+  if (totals.second == QLatin1String("0")) {
+    totals.second.clear();
+    totals.noSecondJump = true;
+  } else {
+    totals.overall = race.fieldText(race::TOTALPT);
+  }
+  return totals;
+}
+
 // Step 16, for every round code but "X", "1" and "3". The ranks after it read the three totals back.
 void ShowSecondRound(Board& board, const Rows& race) {
   board.setText(Control::Lbhon1, QStringLiteral("1st"));
@@ -75,12 +91,11 @@ void ShowSecondRound(Board& board, const Rows& race) {
   board.setVisible({Control::eSpeed2, Control::eDist2, Control::eDistP2, Control::eJudge2}, true);
   board.setText(Control::eTotal1, race.fieldText(race::TOTALP1));
   board.setText(Control::eTotal2, race.fieldText(race::TOTALP2));
-
-  // The filling program writes exactly "0" for a second jump not yet made; no other spelling counts.
-  if (board.text(Control::eTotal2) == QLatin1String("0")) {
+  const Totals totals = secondRoundTotals(race);
+  if (totals.noSecondJump) {
     board.clear({Control::eTotal2, Control::eSougou, Control::Erankt});
   } else {
-    board.setText(Control::eSougou, race.fieldText(race::TOTALPT));
+    board.setText(Control::eSougou, totals.overall);
   }
 
   board.setVisible({Control::eTotal2, Control::eSougou, Control::Lb2hon, Control::lSou, Control::Erank2,

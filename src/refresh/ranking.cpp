@@ -1,9 +1,8 @@
 #include "refresh/Rules.h"
 
 // A rank is one more than the rows the database counts as strictly ahead, by its own comparison of the
-// column with the text the board shows. The ranks read the totals back from the board, as the round's
-// step left them: eTotal1 the first round's points (empty without them), eTotal2 the second round's
-// (empty where it was "0"), eSougou the total of both (empty where the second round's was "0").
+// column with the text the board shows (Totals: the first-round total as eTotal1 shows it, the second's
+// as eTotal2, the overall as eSougou).
 namespace {
 
 QString rank(int ahead) {
@@ -13,13 +12,12 @@ QString rank(int ahead) {
 }  // namespace
 
 // Steps 12 and 17: the first-round rank counts the competitor's own class only.
-void RankFirstRound(Board& board, const CountAhead& countInClass) {
-  const QString total1 = board.text(Control::eTotal1);
-  if (total1.isEmpty()) {
+void RankFirstRound(Board& board, std::optional<int> aheadInClass) {
+  if (!aheadInClass) {
     board.clear(Control::Erank1);
     return;
   }
-  board.setText(Control::Erank1, rank(countInClass(total1)));
+  board.setText(Control::Erank1, rank(*aheadInClass));
 }
 
 // Step 17.
@@ -28,18 +26,16 @@ void BlankUnrankedSecondRound(Board& board) {
 }
 
 // Step 19: all classes together.
-void ShowRankSecondRound(Board& board, const CountAhead& count) {
-  const QString total2 = board.text(Control::eTotal2);
-  if (total2.isEmpty()) return;
-  board.setText(Control::Erank2, rank(count(total2)));
+void ShowRankSecondRound(Board& board, std::optional<int> ahead) {
+  if (!ahead) return;
+  board.setText(Control::Erank2, rank(*ahead));
 }
 
 // Step 21: all classes together.
-void ShowRankTotal(Board& board, const CountAhead& count) {
-  const QString total = board.text(Control::eSougou);
-  if (total.isEmpty()) {
+void ShowRankTotal(Board& board, std::optional<int> ahead) {
+  if (!ahead) {
     board.clear(Control::Erankt);  // rather than keep a rank left by an earlier competitor
     return;
   }
-  board.setText(Control::Erankt, rank(count(total)));
+  board.setText(Control::Erankt, rank(*ahead));
 }

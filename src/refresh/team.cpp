@@ -1,12 +1,9 @@
 #include "refresh/Rules.h"
 
-// Team figures run only in the team layout, told by the team number in etno (step 2). A team's rank is
-// one more than the distinct teams of the competition whose points the database finds strictly greater.
+// Team figures run only in the team layout (a team number in etno, step 2): there the refresh hands each
+// step a lookup. A team's rank is one more than the distinct teams of the competition whose points the
+// database finds strictly greater.
 namespace {
-
-bool teamLayout(const Board& board) {
-  return !board.text(Control::etno).isEmpty();
-}
 
 bool isZero(const QString& points) {
   return points == QLatin1String("0");
@@ -23,7 +20,7 @@ const std::initializer_list<Control> kSecondAndTotalColumns{Control::Label38, Co
 
 // Step 14: in the first round a team that has not jumped shows nothing.
 void ShowTeamFirstRound(Board& board, const TeamLookup& lookup) {
-  if (!teamLayout(board)) return;
+  if (!lookup) return;
   board.setVisible(kSecondAndTotalColumns, false);
   const TeamResult r = lookup();
   if (isZero(r.points)) {
@@ -37,7 +34,7 @@ void ShowTeamFirstRound(Board& board, const TeamLookup& lookup) {
 // Step 18: during the second round the first-round result always shows; its rank is counted in DANTAI,
 // its points come from RACE.
 void ShowTeamAfterFirstRound(Board& board, const TeamLookup& lookup) {
-  if (!teamLayout(board)) return;
+  if (!lookup) return;
   board.setVisible(kSecondAndTotalColumns, true);
   const TeamResult r = lookup();
   board.setText(Control::etms1, rank(r));
@@ -46,7 +43,7 @@ void ShowTeamAfterFirstRound(Board& board, const TeamLookup& lookup) {
 
 // Step 20.
 void ShowTeamSecondRound(Board& board, const TeamLookup& lookup) {
-  if (!teamLayout(board)) return;
+  if (!lookup) return;
   const TeamResult r = lookup();
   if (isZero(r.points)) {
     board.clear({Control::etms2, Control::etmp2});
@@ -58,7 +55,7 @@ void ShowTeamSecondRound(Board& board, const TeamLookup& lookup) {
 
 // Step 22: the total shows only once the team has second-round points, whatever tpointt holds.
 void ShowTeamTotal(Board& board, const TeamLookup& lookup) {
-  if (!teamLayout(board)) return;
+  if (!lookup) return;
   const TeamResult r = lookup();
   if (board.text(Control::etmp2).isEmpty()) {
     board.clear({Control::etmst, Control::etmpt});

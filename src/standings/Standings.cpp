@@ -45,19 +45,23 @@ bool tableOrder(const StandingsRow& a, const StandingsRow& b) {
 StandingsRow jumperRow(const Board& board, Rows& result) {
   Board on;  // the board with him on the hill
   on.FHon = board.FHon;
-  const auto count = [&result](const QString& alias) {
-    return [&result, alias](const QString&) { return result.fieldInt(alias); };
+  // A count is taken only for a total the board would show, as the refresh counts only those.
+  const auto count = [&result](const QString& total, const QString& alias) -> std::optional<int> {
+    if (total.isEmpty()) return std::nullopt;
+    return result.fieldInt(alias);
   };
   if (firstRound(board)) {
+    const Totals totals = firstRoundTotals(result);
     ShowFirstRound(on, result);
-    RankFirstRound(on, count(counts::ahead1));
+    RankFirstRound(on, count(totals.first, counts::ahead1));
     BlankUnjudgedFirstRound(on);
   } else {
+    const Totals totals = secondRoundTotals(result);
     ShowSecondRound(on, result);
-    RankFirstRound(on, count(counts::ahead1));
+    RankFirstRound(on, count(totals.first, counts::ahead1));
     BlankUnrankedSecondRound(on);
-    ShowRankSecondRound(on, count(counts::ahead2));
-    ShowRankTotal(on, count(counts::aheadt));
+    ShowRankSecondRound(on, count(totals.second, counts::ahead2));
+    ShowRankTotal(on, count(totals.overall, counts::aheadt));
   }
   StandingsRow row;
   row.bib = result.fieldText(race::zek);

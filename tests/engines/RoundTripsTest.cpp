@@ -8,8 +8,10 @@
 // the refresh needs: 4 round trips. When his figures change, the counts and ranks they name follow in
 // one more block: 6. When the next jumper comes, what names him and what his figures name follow in two
 // more: 8. The refresh that meets the tables first runs each statement on its own.
-// MariaDB over ODBC: one round trip per statement, each running on its own as it always did (its driver
-// prepares each statement of a batch on the server, which would cost more).
+// MariaDB over ODBC: one round trip per statement (its driver prepares each statement of a batch on the
+// server, which would cost more), the statements of a level at once on the board's three connections,
+// which the board opens once. On every engine a text goes once per refresh: the team's rows, which
+// three steps of the team event take, are read once.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -92,8 +94,7 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
       {"same", [] {}, u"選手21"_s, u"111.0"_s, u"382.0"_s, 4},
       {"figures",
        [&] {
-         f.schema.update("race", {{"totalp2", "111.5"}, {"totalpt", "232.0"}, {"tpoint2", "383.0"}},
-                         {{"zek", "21"}});
+         f.schema.update("race", {{"totalp2", "111.5"}, {"totalpt", "232.0"}, {"tpoint2", "383.0"}}, {{"zek", "21"}});
        },
        u"選手21"_s, u"111.5"_s, u"383.0"_s, 6},
       {"next",
@@ -119,12 +120,15 @@ TEST_P(RoundTrips, OfOneRefreshAreTheFewestTheEngineAllows) {
     }
 
     const int statements = int(log.statements().size());
-    ASSERT_EQ(statements, teamEvent() ? 16 : 10) << log.statements().join(u'\n').toStdString();
+    ASSERT_EQ(statements, teamEvent() ? 14 : 10) << log.statements().join(u'\n').toStdString();
     if (engine() == Engine::FirebirdServer) {
       EXPECT_EQ(roundTrips, expected.firebirdRoundTrips) << statements << " statements";
     } else {
       EXPECT_EQ(roundTrips, statements);
     }
+  }
+  if (engine() == Engine::MariaDb) {
+    EXPECT_EQ(proxy.connections(), 3u) << "connections the board opened";
   }
 }
 

@@ -5,16 +5,24 @@
 // refresh sends nothing more. When the tables change under the board, or a block fails, the statements
 // run on their own again and say what a statement alone would say. The embedded engine, with no round
 // trips to save, runs each statement on its own.
+//
+// And on every engine: a column whose type the results program changes while the board runs is read as
+// the statement alone reads it then, whether the change comes between two refreshes or while a
+// refresh's snapshot is open.
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <array>
+#include <functional>
+#include <stdexcept>
 #include <tuple>
 
 #include "StatementLog.h"
 #include "board/Board.h"
 #include "platform/db/Database.h"
 #include "platform/db/FirebirdRunner.h"
+#include "platform/db/Query.h"
+#include "platform/db/ResultRows.h"
 #include "support/BoardFixture.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -80,21 +88,20 @@ class SentTogether : public ::testing::TestWithParam<std::tuple<Engine, Moment>>
   static Engine engine() { return std::get<0>(GetParam()); }
   static const Moment& moment() { return std::get<1>(GetParam()); }
 
-  // One refresh: how many of its statements came from blocks, how many texts it ran, and how many
+  // One refresh: how many of its statements ran on their own, how many texts it read, and how many
   // statements the blocks brought.
   struct Counts {
-    int together;
+    int alone;
     int texts;
     int sent;
   };
   Counts refresh() {
     const StatementLog log;
-    const std::uint64_t answered = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t alone = FirebirdRunner::ranAlone();
     const std::uint64_t sent = FirebirdRunner::sentInBlocks();
     f.refresh();
     const QSet<QString> texts(log.statements().begin(), log.statements().end());
-    return {int(FirebirdRunner::answeredFromBlocks() - answered), int(texts.size()),
-            int(FirebirdRunner::sentInBlocks() - sent)};
+    return {int(FirebirdRunner::ranAlone() - alone), int(texts.size()), int(FirebirdRunner::sentInBlocks() - sent)};
   }
 
   void nextJumper() {
@@ -112,23 +119,24 @@ TEST_P(SentTogether, ShowsWhatEachStatementAloneShows) {
   const Texts alone = textsOf(f);
   ASSERT_EQ(alone[std::size_t(Control::eZek)], moment().team ? u"3"_s : u"12"_s);
 
-  // The same jumper: everything in the first block, and nothing the refresh does not run.
-  const auto [together, texts, sent] = refresh();
-  EXPECT_EQ(together, texts);
+  // The same jumper: everything in the first block, and nothing the refresh does not read.
+  const auto [ranAlone, texts, sent] = refresh();
+  EXPECT_EQ(ranAlone, 0);
   EXPECT_EQ(sent, texts);
   EXPECT_EQ(textsOf(f), alone) << differences(textsOf(f), alone);
 
   // The next one: what names him, then what his figures name, in two more blocks.
   nextJumper();
-  const auto [togetherNext, textsNext, sentNext] = refresh();
-  EXPECT_EQ(togetherNext, textsNext);
+  const auto [aloneNext, textsNext, sentNext] = refresh();
+  EXPECT_EQ(aloneNext, 0);
+  EXPECT_GE(sentNext, textsNext);
   const Texts blocks = textsOf(f);
   EXPECT_EQ(blocks[std::size_t(Control::eName)], u"白峰 航大"_s);
 
   // A new connection runs each statement on its own again.
   f.disconnect();
   const auto [aloneAgain, textsAgain, sentAgain] = refresh();
-  EXPECT_EQ(aloneAgain, 0);
+  EXPECT_EQ(aloneAgain, textsAgain);
   EXPECT_EQ(sentAgain, 0);
   EXPECT_GT(textsAgain, 0);
   EXPECT_EQ(textsOf(f), blocks) << differences(textsOf(f), blocks);
@@ -143,10 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Firebird, SentTogether,
 
 class SentTogetherChanges : public ::testing::TestWithParam<Engine> {
  protected:
+  // One refresh: the statements its blocks brought.
   int refresh() {
-    const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+    const std::uint64_t before = FirebirdRunner::sentInBlocks();
     f.refresh();
-    return int(FirebirdRunner::answeredFromBlocks() - before);
+    return int(FirebirdRunner::sentInBlocks() - before);
   }
 
   BoardFixture f{GetParam()};
@@ -202,11 +211,11 @@ TEST_P(SentTogetherChanges, BringNothingTheRefreshDoesNotRun) {
   refresh();  // the state names other statements than the last refresh ran
 
   const StatementLog log;
-  const std::uint64_t sent = FirebirdRunner::sentInBlocks();
-  const int together = refresh();
+  const std::uint64_t alone = FirebirdRunner::ranAlone();
+  const int sent = refresh();
   const QSet<QString> texts(log.statements().begin(), log.statements().end());
-  EXPECT_EQ(together, int(texts.size()));
-  EXPECT_EQ(int(FirebirdRunner::sentInBlocks() - sent), int(texts.size()));
+  EXPECT_EQ(int(FirebirdRunner::ranAlone() - alone), 0);
+  EXPECT_EQ(sent, int(texts.size()));
   EXPECT_EQ(f.text("lHon"), u"試技"_s);
 }
 
@@ -216,11 +225,102 @@ TEST(SentTogetherEmbedded, EachStatementRunsOnItsOwn) {
   BoardFixture f{Engine::Firebird};
   sampleMeeting(f.schema, true);
   f.start();
-  const std::uint64_t before = FirebirdRunner::answeredFromBlocks();
+  const std::uint64_t before = FirebirdRunner::sentInBlocks();
   f.refresh();
   f.refresh();
-  EXPECT_EQ(FirebirdRunner::answeredFromBlocks(), before);
+  EXPECT_EQ(FirebirdRunner::sentInBlocks(), before);
   EXPECT_EQ(f.text("eName"), u"鷹見 遥斗"_s);
 }
+
+// The total of one jumper, NUMERIC with one decimal, whose scale the results program changes.
+class ColumnTypeChanged : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    db.configure(board);
+    schema.setOnly("hon", {{"hon", "2"}});
+    schema.insert("race", {{"tcode", "T1"}, {"zek", "12"}, {"totalp1", "117.0"}});
+  }
+
+  // One refresh in two levels: the round, then, after `meanwhile`, the total.
+  QString refresh(const std::function<void()>& meanwhile = [] {}) {
+    const Database::RefreshScope scope{board};
+    const StatementOutcome round = board.read({kRound}).front();
+    if (!round.result) throw std::runtime_error("the round was not read");
+    meanwhile();
+    const StatementOutcome total = board.read({kTotal}).front();
+    if (!total.result) throw std::runtime_error("the total was not read: " + total.failure->message().toStdString());
+    return ResultRows(total.result, kTotal).fieldText(u"totalp1"_s);
+  }
+  // The total as the statement alone reads it now, on a connection that has not met the table before.
+  QString readAlone() {
+    Database fresh;
+    db.configure(fresh);
+    Query q{fresh};
+    q.setSql({kTotal});
+    q.open();
+    return q.fieldText(u"totalp1"_s);
+  }
+  // Committed by the results program's own connection. SQLite changes no column's type in place: the
+  // column goes, and comes back as text.
+  void changeScale(int scale) {
+    switch (GetParam()) {
+      case Engine::SQLite:
+        db.exec(u"alter table race rename column totalp1 to oldtotal"_s);
+        db.exec(u"alter table race add column totalp1 varchar(20)"_s);
+        db.exec(u"update race set totalp1 = printf('%.%1f', oldtotal)"_s.arg(scale));
+        db.exec(u"alter table race drop column oldtotal"_s);
+        break;
+      case Engine::MariaDb:
+        db.exec(u"alter table race modify totalp1 numeric(%1,%2)"_s.arg(8 + scale).arg(scale));
+        break;
+      default:
+        db.exec(u"alter table race alter column totalp1 type numeric(%1,%2)"_s.arg(8 + scale).arg(scale));
+    }
+  }
+
+  const QString kRound = u"SELECT HON FROM HON"_s;
+  const QString kTotal = u"select zek, totalp1 from race where tcode='T1'"_s;
+  EngineDb db{GetParam()};
+  CompetitionSchema schema{db};
+  Database board;
+};
+
+TEST_P(ColumnTypeChanged, BetweenRefreshes) {
+  ASSERT_EQ(refresh(), u"117.0"_s);  // each statement on its own
+  const std::uint64_t sent = FirebirdRunner::sentInBlocks();
+  ASSERT_EQ(refresh(), u"117.0"_s);
+  if (GetParam() == Engine::FirebirdServer) {
+    ASSERT_GT(FirebirdRunner::sentInBlocks(), sent) << "read in blocks";
+  }
+
+  changeScale(2);
+  ASSERT_EQ(readAlone(), u"117.00"_s);
+  EXPECT_EQ(refresh(), u"117.00"_s);
+  EXPECT_EQ(refresh(), u"117.00"_s) << "and again, in blocks where there are blocks";
+}
+
+// The snapshot still sees the old definitions, and a block read inside it would find them unchanged.
+TEST_P(ColumnTypeChanged, WhileARefreshsSnapshotIsOpen) {
+  if (GetParam() == Engine::SQLite)
+    GTEST_SKIP() << "the refresh holds the file's read lock: no change is committed before it ends";
+  ASSERT_EQ(refresh(), u"117.0"_s);
+  const std::uint64_t sent = FirebirdRunner::sentInBlocks();
+  ASSERT_EQ(refresh(), u"117.0"_s);
+  if (GetParam() == Engine::FirebirdServer) {
+    ASSERT_GT(FirebirdRunner::sentInBlocks(), sent) << "read in blocks";
+  }
+
+  EXPECT_EQ(refresh([&] { changeScale(2); }), u"117.00"_s);
+  EXPECT_EQ(readAlone(), u"117.00"_s);
+  EXPECT_EQ(refresh(), u"117.00"_s) << "and at the next refresh";
+  EXPECT_EQ(refresh(), u"117.00"_s) << "and again, in blocks where there are blocks";
+
+  // Once more, the board's connection having met the table in both definitions.
+  EXPECT_EQ(refresh([&] { changeScale(3); }), u"117.000"_s);
+  EXPECT_EQ(readAlone(), u"117.000"_s);
+  EXPECT_EQ(refresh(), u"117.000"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ColumnTypeChanged, ::testing::ValuesIn(testEngines()), engineTestName);
 
 }  // namespace

@@ -321,45 +321,27 @@ TEST(RoundRules, TrialRoundShowsTheTrialJumpByItsNumber) {
 
 // --- ranks -----------------------------------------------------------------------------------------
 
-// A count that answers `ahead` and remembers the totals it was asked about.
-struct Counter {
-  int ahead = 0;
-  std::vector<QString> asked;
-  CountAhead fn() {
-    return [this](const QString& total) {
-      asked.push_back(total);
-      return ahead;
-    };
-  }
-};
-
+// Whether a count is taken is the plan's (PlanTest); a rank shows what the count it is handed says.
 struct RankCase {
   const char* name;
-  const char* eTotal1;
+  std::optional<int> ahead;  // none: the plan counted nothing, there being no total
   const char* eJudge1;
   const char* Erank1;  // after the rank and the blanking of an unjudged jump
-  bool counted;
 };
 
 TEST(RankRules, FirstRoundRankNeedsATotalAndStylePoints) {
   const RankCase cases[] = {
-      {"judged", "117.5", "54.5", "3", true},
-      {"no total", "", "54.5", "", false},
-      {"no style points", "117.5", "", "", true},
+      {"judged", 2, "54.5", "3"},
+      {"no total", std::nullopt, "54.5", ""},
+      {"no style points", 2, "", ""},
   };
   for (const RankCase& c : cases) {
     SCOPED_TRACE(c.name);
     Board b = filledBoard();
-    b.setText(Control::eTotal1, QString::fromUtf8(c.eTotal1));
     b.setText(Control::eJudge1, QString::fromUtf8(c.eJudge1));
-    Counter count{2, {}};
-    RankFirstRound(b, count.fn());
+    RankFirstRound(b, c.ahead);
     BlankUnjudgedFirstRound(b);
     EXPECT_EQ(b.text(Control::Erank1), QString::fromUtf8(c.Erank1));
-    EXPECT_EQ(!count.asked.empty(), c.counted);
-    if (c.counted) {
-      EXPECT_EQ(count.asked, std::vector<QString>{u"117.5"_s});  // the text shown
-    }
     EXPECT_EQ(b.text(Control::eTotal2), QString());
     EXPECT_EQ(b.text(Control::Erank2), QString());
   }
@@ -369,45 +351,72 @@ TEST(RankRules, SecondRoundRanksNeedTheirTotals) {
   struct Case {
     const char* name;
     const char* eTotal2;
-    const char* eSougou;
+    std::optional<int> ahead2;
+    std::optional<int> aheadTotal;
     const char* Erank2;
     const char* Erankt;
   };
   const Case cases[] = {
-      {"both totals", "109.5", "227.0", "5", "5"},
-      {"no second total", "", "227.0", "", "5"},  // TOTALP2 NULL, TOTALPT present
-      {"no overall total", "109.5", "", "5", ""},  // rather than keep an earlier competitor's rank
+      {"both totals", "109.5", 4, 4, "5", "5"},
+      {"no second total", "", std::nullopt, 4, "", "5"},      // TOTALP2 NULL, TOTALPT present
+      {"no overall total", "109.5", 4, std::nullopt, "5", ""},  // rather than keep an earlier competitor's rank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board b = filledBoard();
     b.setText(Control::eTotal2, QString::fromUtf8(c.eTotal2));
-    b.setText(Control::eSougou, QString::fromUtf8(c.eSougou));
-    Counter count{4, {}};
     BlankUnrankedSecondRound(b);
-    ShowRankSecondRound(b, count.fn());
-    ShowRankTotal(b, count.fn());
+    ShowRankSecondRound(b, c.ahead2);
+    ShowRankTotal(b, c.aheadTotal);
     EXPECT_EQ(b.text(Control::Erank2), QString::fromUtf8(c.Erank2));
     EXPECT_EQ(b.text(Control::Erankt), QString::fromUtf8(c.Erankt));
   }
 }
 
+// The totals a round shows and ranks: "0" as the second-round total is a second jump not yet made, and
+// then the two-jump total is not even read.
+TEST(RankRules, TotalsShownAndRanked) {
+  struct Case {
+    const char* name;
+    QStringList row;  // totalp1, totalp2, totalpt
+    Totals second;
+  };
+  const QStringList columns{u"totalp1"_s, u"totalp2"_s, u"totalpt"_s};
+  const Case cases[] = {
+      {"both jumps", {u"117.0"_s, u"109.5"_s, u"226.5"_s}, {u"117.0"_s, u"109.5"_s, u"226.5"_s, false}},
+      {"second jump not made", {u"117.0"_s, u"0"_s, u"117.0"_s}, {u"117.0"_s, {}, {}, true}},
+      {"zero spelt otherwise", {u"117.0"_s, u"0.0"_s, u"117.0"_s}, {u"117.0"_s, u"0.0"_s, u"117.0"_s, false}},
+      {"no second total", {u"117.0"_s, {}, u"117.0"_s}, {u"117.0"_s, {}, u"117.0"_s, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowTable race{columns, {c.row}};
+    const Totals first = firstRoundTotals(race);
+    EXPECT_EQ(first.first, c.row.at(0));
+    EXPECT_TRUE(first.second.isEmpty() && first.overall.isEmpty());
+    const Totals second = secondRoundTotals(race);
+    EXPECT_EQ(second.first, c.second.first);
+    EXPECT_EQ(second.second, c.second.second);
+    EXPECT_EQ(second.overall, c.second.overall);
+    EXPECT_EQ(second.noSecondJump, c.second.noSecondJump);
+  }
+  // Without the second jump the two-jump total's column is not read: a row without it does not fail.
+  const RowTable withoutTotal{{u"totalp1"_s, u"totalp2"_s}, {{u"117.0"_s, u"0"_s}}};
+  EXPECT_TRUE(secondRoundTotals(withoutTotal).noSecondJump);
+}
+
 // --- team figures ----------------------------------------------------------------------------------
 
-TEST(TeamRules, NothingRunsInTheIndividualLayout) {
+// Without team figures (the individual layout) the refresh hands no lookup: nothing is written or hidden.
+TEST(TeamRules, NothingChangesWithoutTeamFigures) {
   Board b = filledBoard();
   b.clear(Control::etno);
-  int asked = 0;
-  const TeamLookup lookup = [&] {
-    ++asked;
-    return TeamResult{u"512.5"_s, 1};
-  };
-  ShowTeamFirstRound(b, lookup);
-  ShowTeamAfterFirstRound(b, lookup);
-  ShowTeamSecondRound(b, lookup);
-  ShowTeamTotal(b, lookup);
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(b.text(Control::etmp1), u"was"_s);
+  const Board before = b;
+  ShowTeamFirstRound(b, {});
+  ShowTeamAfterFirstRound(b, {});
+  ShowTeamSecondRound(b, {});
+  ShowTeamTotal(b, {});
+  EXPECT_EQ(b, before);
 }
 
 struct TeamCase {

@@ -10,7 +10,6 @@
 
 #include "data/StandingsStatements.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
 #include "refresh/Refresh.h"
 #include "standings/StandingsReader.h"
 #include "support/CompetitionSchema.h"
@@ -52,9 +51,9 @@ class StandingsRanks : public ::testing::TestWithParam<Param> {
   std::uint64_t refreshWithStandings() {
     const Database::RefreshScope together(connection);
     refresh.run(board);
-    const std::uint64_t sent = Query::statementsSent();
+    const std::uint64_t sent = Database::statementsRead();
     standings.update(board);
-    return Query::statementsSent() - sent;
+    return Database::statementsRead() - sent;
   }
 
   // The board as a fresh window shows it after one refresh with `zek` on the hill.

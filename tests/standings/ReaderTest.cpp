@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "connection/Profiles.h"
-#include "platform/db/Query.h"
+#include "platform/db/Database.h"
 #include "reader/BoardReader.h"
 #include "support/CompetitionSchema.h"
 #include "support/EngineDb.h"
@@ -33,9 +33,9 @@ class StandingsOnTheReader : public ::testing::TestWithParam<Engine> {
   std::vector<std::uint64_t> refreshes(BoardReader& reader, int count) {
     std::vector<std::uint64_t> sent;
     for (int i = 0; i < count; ++i) {
-      const std::uint64_t before = Query::statementsSent();
+      const std::uint64_t before = Database::statementsRead();
       EXPECT_TRUE(reader.wait(reader.refresh(/*prepareFirst=*/true)).ok());
-      sent.push_back(Query::statementsSent() - before);
+      sent.push_back(Database::statementsRead() - before);
     }
     return sent;
   }

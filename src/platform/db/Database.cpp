@@ -256,6 +256,7 @@ void Database::connect() {
 
 void Database::disconnect() {
   for (Query* query : m_queries) query->close();
+  m_refreshResults.clear();  // results must not outlive their connection
   if (!m_connected) return;
   {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -309,50 +310,111 @@ Watchdog::Scope Database::watchServerCall() {
   return Watchdog::Scope(m_watchdog.get(), *limit, [attachment] { FirebirdClient::abort(attachment); });
 }
 
+void Database::startRefreshClock() {
+  if (m_refreshDepth == 0 || m_refreshTimeout <= 0 || m_refreshTimed) return;
+  m_refreshTimed = true;
+  m_refreshDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_refreshTimeout);
+}
+
 void Database::checkRefreshTime(const QString& statement) {
   if (m_refreshDepth == 0 || m_refreshTimeout <= 0) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!m_refreshTimed) {
-    m_refreshTimed = true;
-    m_refreshDeadline = now + std::chrono::seconds(m_refreshTimeout);
-  }
-  if (now < m_refreshDeadline) return;
+  startRefreshClock();
+  if (std::chrono::steady_clock::now() < m_refreshDeadline) return;
   throw DatabaseError(QStringLiteral("The refresh took longer than %1 s (RefreshTimeout)").arg(m_refreshTimeout),
                       statement);
 }
 
-std::unique_ptr<ResultSet> Database::run(const QString& statement) {
+void Database::serverCall(const QString& statement, const std::function<void()>& call) {
   checkRefreshTime(statement);
   const Watchdog::Scope watch = watchServerCall();
-  const bool inRefresh = m_refreshDepth > 0;
-  if (inRefresh && !m_refreshStatements.contains(statement)) m_refreshStatements.append(statement);
-  return m_runner->run(statement, inRefresh);
+  call();
 }
 
-void Database::prefetch(const QStringList& statements) {
-  if (m_refreshDepth == 0 || !m_connected || !m_runner || statements.isEmpty()) return;
-  try {
-    checkRefreshTime({});
-  } catch (const DatabaseError&) {
-    return;  // the statements themselves fail
+namespace {
+std::atomic<std::uint64_t> g_statementsRead{0};
+}  // namespace
+
+std::uint64_t Database::statementsRead() {
+  return g_statementsRead.load(std::memory_order_relaxed);
+}
+
+void Database::noteRead(const QString& statement) {
+  if (m_refreshDepth > 0) {
+    if (m_refreshStatements.contains(statement)) return;
+    m_refreshStatements.append(statement);
   }
-  const Watchdog::Scope watch = watchServerCall();
-  m_runner->prefetch(statements);
+  g_statementsRead.fetch_add(1, std::memory_order_relaxed);
+  qCDebug(lcDb).noquote() << "statement" << statement;
 }
 
-std::unique_ptr<ResultSet> Database::held(const QString& statement) {
-  if (m_refreshDepth == 0 || !m_connected || !m_runner) return nullptr;
-  return m_runner->held(statement);
+std::shared_ptr<ResultSet> Database::run(const QString& statement) {
+  const bool inRefresh = m_refreshDepth > 0;
+  noteRead(statement);
+  if (inRefresh) {
+    if (std::shared_ptr<ResultSet> held = m_refreshResults.value(statement)) return held;
+  }
+  std::shared_ptr<ResultSet> result;
+  serverCall(statement, [&] { result = m_runner->run(statement, inRefresh); });
+  if (inRefresh) m_refreshResults.insert(statement, result);
+  return result;
+}
+
+std::vector<StatementOutcome> Database::read(const QStringList& statements, const QStringList& ahead) {
+  std::vector<StatementOutcome> outcomes(std::size_t(statements.size()));
+  if (statements.isEmpty()) return outcomes;
+  const RefreshScope scope(*this);
+  if (!m_connected) {
+    try {
+      connect();
+    } catch (const DatabaseError& e) {
+      outcomes.front().failure = e;
+      return outcomes;
+    }
+  }
+  startRefreshClock();
+
+  // What the refresh holds already answers at once; the rest goes to the runner, each text once.
+  StatementRunner::Level level;
+  for (const QString& statement : statements) {
+    noteRead(statement);
+    if (!m_refreshResults.contains(statement) && !level.statements.contains(statement))
+      level.statements.append(statement);
+  }
+  for (const QString& statement : ahead)
+    if (!m_refreshResults.contains(statement) && !level.statements.contains(statement)) level.ahead.append(statement);
+  level.serverCall = [this](const QString& statement, const std::function<void()>& call) {
+    serverCall(statement, call);
+  };
+  if (!level.statements.isEmpty()) m_runner->runLevel(level);
+  level.outcomes.resize(std::size_t(level.statements.size()));
+
+  for (auto it = level.readAlong.cbegin(); it != level.readAlong.cend(); ++it)
+    if (level.ahead.contains(it.key())) m_refreshResults.insert(it.key(), it.value());
+  for (qsizetype i = 0; i < level.statements.size(); ++i)
+    if (const auto& result = level.outcomes[std::size_t(i)].result)
+      m_refreshResults.insert(level.statements.at(i), result);
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    const QString& statement = statements.at(i);
+    if (const std::shared_ptr<ResultSet> held = m_refreshResults.value(statement)) {
+      outcomes[std::size_t(i)].result = held;
+    } else if (const qsizetype at = level.statements.indexOf(statement); at >= 0) {
+      outcomes[std::size_t(i)] = level.outcomes[std::size_t(at)];
+    }
+  }
+  return outcomes;
 }
 
 Database::RefreshScope::RefreshScope(Database& db) : m_db(db) {
   if (m_db.m_refreshDepth++ > 0) return;
   m_db.m_refreshStatements.clear();
+  m_db.m_refreshResults.clear();
   m_db.m_refreshTimed = false;
 }
 
 Database::RefreshScope::~RefreshScope() {
-  if (--m_db.m_refreshDepth > 0 || !m_db.m_runner) return;
+  if (--m_db.m_refreshDepth > 0) return;
+  m_db.m_refreshResults.clear();
+  if (!m_db.m_runner) return;
   const Watchdog::Scope watch = m_db.watchServerCall();
   m_db.m_runner->endRefresh();
 }

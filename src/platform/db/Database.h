@@ -1,17 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "platform/db/StatementRunner.h"
 #include "platform/db/Watchdog.h"
 
 class QSqlDatabase;
 class Query;
-class ResultSet;
-class StatementRunner;
 
 // The board's one named connection "DB": an alias (looked up in dblayer.ini) and an ordered list of
 // parameter lines "NAME=value", counted from 0. Alias and lines may change only while disconnected.
@@ -42,10 +44,10 @@ class Database : public QObject {
 
   // The statements of one refresh, from its construction to its end. On Firebird they read one
   // read-only snapshot of the database (one transaction for the refresh, begun with its first statement,
-  // where each statement would have had one of its own), on SQLite one read transaction; within it a
-  // statement whose text comes again has the rows it had and is not sent again. Over ODBC (MariaDB) each
-  // statement reads the database as it is when it runs, as outside a refresh. Scopes may nest; the
-  // outermost one counts. Once it has ended, nothing of the refresh is held on the server. The
+  // where each statement would have had one of its own), on SQLite one read transaction. Whatever the
+  // engine, a statement whose text comes again within the refresh has the result it had and is not sent
+  // again; over ODBC (MariaDB) each statement reads the database as it is when it runs. Scopes may nest;
+  // the outermost one counts. Once it has ended, nothing of the refresh is held on the server. The
   // statements of a refresh together have the alias's RefreshTimeout: one that would start past it
   // fails, and a Firebird call under way is broken off when it comes.
   class RefreshScope {
@@ -59,15 +61,18 @@ class Database : public QObject {
     Database& m_db;
   };
 
-  // Within a refresh, on a connection that is open: the statements (texts as sent) the refresh is about
-  // to run, which the engine's runner may send ahead together (StatementRunner::prefetch). Sends
-  // nothing elsewhere; never throws.
-  void prefetch(const QStringList& statements);
-  // The result the refresh already holds for `statement` (sent ahead, or run before in the refresh), or
-  // null; sends nothing.
-  std::unique_ptr<ResultSet> held(const QString& statement);
-  // The statements run within the refresh now running, in their order, each text once.
+  // Reads `statements` (texts as sent), which do not depend on one another, at once where the engine
+  // gains by it (StatementRunner::runLevel), within the refresh now running or a scope of their own. A
+  // text the refresh has read already has the result it had. `ahead`: statements the refresh will
+  // probably ask for later, which the engine may read along where that costs it nothing more. Connects
+  // first when needed. Each statement's outcome, in their order; a failure goes to its statement, and
+  // those after it may be left unrun. Never throws.
+  std::vector<StatementOutcome> read(const QStringList& statements, const QStringList& ahead = {});
+  // The statements asked for within the refresh now running, in their order, each text once.
   const QStringList& refreshStatements() const { return m_refreshStatements; }
+  // Statements that every Database of the process has been asked for so far, a text once per refresh:
+  // the benchmarks' statements per refresh.
+  static std::uint64_t statementsRead();
 
   // The text to put between single quotes so that `value` stays one literal on this engine: quotes
   // doubled everywhere, backslashes doubled too where the engine reads them as escapes (QODBC, QMYSQL:
@@ -83,14 +88,17 @@ class Database : public QObject {
   friend class Query;
   void attach(Query* q);
   void detach(Query* q);
-  std::unique_ptr<ResultSet> run(const QString& statement);  // throws DatabaseError
+  std::shared_ptr<ResultSet> run(const QString& statement);  // throws DatabaseError
+  void noteRead(const QString& statement);  // logs and counts a statement asked for, once per refresh
   void ensureDisconnected(const char* what) const;
   // Bounds one call that waits on the server (a statement with its fetches, a refresh's end, a detach)
   // by the alias's ReadTimeout, and within a refresh by what is left of its RefreshTimeout, where the
   // driver has no bound of its own (QIBASE): past it the call is broken off and fails like a lost
   // connection.
   Watchdog::Scope watchServerCall();
+  void startRefreshClock();                         // the refresh's time runs from its first statement
   void checkRefreshTime(const QString& statement);  // throws DatabaseError past the refresh's time
+  void serverCall(const QString& statement, const std::function<void()>& call);  // StatementRunner::ServerCall
 
   QString m_alias;
   QStringList m_params;
@@ -109,4 +117,5 @@ class Database : public QObject {
   std::unique_ptr<StatementRunner> m_runner;  // while connected
   int m_refreshDepth = 0;
   QStringList m_refreshStatements;
+  QHash<QString, std::shared_ptr<ResultSet>> m_refreshResults;  // by text, within the refresh
 };

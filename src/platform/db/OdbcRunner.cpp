@@ -3,11 +3,17 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <thread>
 #include <vector>
 
+#include "platform/Logging.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/ValueText.h"
 
@@ -202,12 +208,92 @@ class OdbcResult final : public ResultSet {
 
 }  // namespace
 
-OdbcRunner::OdbcRunner(void* connectionHandle) : m_connection(connectionHandle) {}
+namespace {
 
-std::unique_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
+std::shared_ptr<ResultSet> runOn(void* connection, const QString& statement);
+
+}  // namespace
+
+OdbcRunner::OdbcRunner(void* connectionHandle, QString connectionName)
+    : m_connections{connectionHandle}, m_connectionName(std::move(connectionName)) {}
+
+OdbcRunner::~OdbcRunner() {
+  for (const QString& name : m_copies) {
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+  }
+}
+
+std::shared_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
+  return runOn(m_connections.front(), statement);
+}
+
+void OdbcRunner::openCopies(qsizetype wanted) {
+  const QSqlDatabase original = QSqlDatabase::database(m_connectionName, false);
+  while (!m_copiesFailed && qsizetype(m_connections.size()) < std::min<qsizetype>(wanted, kMostConnections)) {
+    const QString name = m_connectionName + QStringLiteral("/%1").arg(m_connections.size());
+    QSqlDatabase copy = QSqlDatabase::cloneDatabase(original, name);
+    m_copies.push_back(name);
+    const QVariant handle = copy.open() && copy.driver() ? copy.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "void*") != 0 || !*static_cast<void* const*>(handle.constData())) {
+      // The levels go on the connections there are.
+      qCInfo(lcDb).noquote() << "a further connection could not be opened; statements run on" << m_connections.size()
+                             << "connections:" << copy.lastError().text();
+      m_copiesFailed = true;
+      break;
+    }
+    m_connections.push_back(*static_cast<void* const*>(handle.constData()));
+  }
+}
+
+void OdbcRunner::runLevel(Level& level) {
+  if (level.statements.size() < 2 || m_connectionName.isEmpty()) {
+    StatementRunner::runLevel(level);
+    return;
+  }
+  level.outcomes.resize(std::size_t(level.statements.size()));
+  try {
+    level.serverCall(level.statements.first(), [&] {
+      openCopies(level.statements.size());
+      // Connection k runs statements k, k + n, ...: each connection one statement at a time.
+      const std::size_t n = std::min(m_connections.size(), std::size_t(level.statements.size()));
+      // Anything but a statement's failure goes on to the caller, as from a statement run alone.
+      std::vector<std::exception_ptr> unexpected(n);
+      const auto runShare = [&](std::size_t k) {
+        try {
+          for (std::size_t i = k; i < std::size_t(level.statements.size()); i += n) {
+            try {
+              level.outcomes[i].result = runOn(m_connections[k], level.statements.at(qsizetype(i)));
+            } catch (const DatabaseError& e) {
+              level.outcomes[i].failure = e;
+            }
+          }
+        } catch (...) {
+          unexpected[k] = std::current_exception();
+        }
+      };
+      std::vector<std::thread> others;
+      for (std::size_t k = 1; k < n; ++k) others.emplace_back(runShare, k);
+      runShare(0);
+      for (std::thread& t : others) t.join();
+      for (const std::exception_ptr& e : unexpected)
+        if (e) std::rethrow_exception(e);
+    });
+  } catch (const DatabaseError& e) {
+    for (StatementOutcome& outcome : level.outcomes)
+      if (!outcome.result && !outcome.failure) {
+        outcome.failure = e;
+        break;
+      }
+  }
+}
+
+namespace {
+
+std::shared_ptr<ResultSet> runOn(void* connection, const QString& statement) {
   auto stmt = std::make_unique<Statement>();
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_connection), &stmt->handle)))
-    throw DatabaseError(diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_connection)), statement);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection), &stmt->handle)))
+    throw DatabaseError(diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection)), statement);
   // A static cursor on a result the driver holds: any row at any time, no further round trip.
   const bool scrollable = SQLSetStmtAttr(stmt->handle, SQL_ATTR_CURSOR_TYPE,
                                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0) == SQL_SUCCESS;
@@ -231,3 +317,5 @@ std::unique_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
   }
   return result;
 }
+
+}  // namespace

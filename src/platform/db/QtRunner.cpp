@@ -22,7 +22,7 @@ class TextRows final : public ResultSet {
 
 }  // namespace
 
-std::unique_ptr<ResultSet> QtRunner::run(const QString& statement, bool) {
+std::shared_ptr<ResultSet> QtRunner::run(const QString& statement, bool) {
   QSqlQuery q(m_db);
   q.setForwardOnly(true);
   q.setNumericalPrecisionPolicy(QSql::HighPrecision);

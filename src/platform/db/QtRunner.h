@@ -9,7 +9,7 @@
 class QtRunner final : public StatementRunner {
  public:
   explicit QtRunner(QSqlDatabase db) : m_db(std::move(db)) {}
-  std::unique_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
+  std::shared_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
 
  private:
   QSqlDatabase m_db;

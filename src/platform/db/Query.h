@@ -2,13 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
-#include <memory>
+#include <optional>
 
-#include "platform/db/Rows.h"
+#include "platform/db/ResultRows.h"
 
 class Database;
-class ResultSet;
 
 // A statement on the "DB" connection, given as text lines that are joined with CR LF after each line.
 // Opening runs it and stands on the first row; the whole result comes from the server at once, so row
@@ -30,13 +28,11 @@ class Query : public Rows {
   QString statementText() const;  // lines joined, as sent
   static QString textOf(const QStringList& lines);  // the text a query of these lines sends
 
-  void open();  // connects the database first when needed; throws DatabaseError
-  // Statements opened by every query of the process so far: the benchmarks' statements per refresh.
-  // (Within a refresh, a text that comes again is answered from the refresh's snapshot where the engine
-  // reads one: Database::RefreshScope.)
-  static std::uint64_t statementsSent();
+  // Connects the database first when needed; throws DatabaseError. Within a refresh a text that the
+  // refresh has read already has the result it had (Database::RefreshScope).
+  void open();
   void close();
-  bool active() const { return m_active; }
+  bool active() const { return m_rows.has_value(); }
 
   // Reading a closed query, or a column that the result lacks, throws DatabaseError.
   int recordCount() const override;                       // rows of the open result
@@ -45,17 +41,15 @@ class Query : public Rows {
   // First row whose column text equals `value` exactly (case respected) becomes current; when none
   // does, the current row stays. Either way a result with rows is no longer at its end.
   bool locate(const QString& column, const QString& value) override;
-  bool eof() const override { return m_eof; }  // true on an empty or closed result, and after next() at the last row
-  void next() override;                        // stays on the last row
+  // True on an empty or closed result, and after next() at the last row.
+  bool eof() const override { return !m_rows || m_rows->eof(); }
+  void next() override;  // stays on the last row
 
  private:
-  void requireActive() const;
-  int columnIndex(const QString& name) const;  // throws DatabaseError when the result lacks it
+  const ResultRows& rows() const;  // throws DatabaseError when closed
+  ResultRows& rows();
 
   Database& m_db;
   QStringList m_lines;
-  bool m_active = false;
-  std::unique_ptr<ResultSet> m_result;
-  int m_row = 0;
-  bool m_eof = true;
+  std::optional<ResultRows> m_rows;
 };

@@ -156,24 +156,13 @@ sqlite3_stmt* SqliteRunner::prepared(const QString& statement) {
   return stmt;
 }
 
-std::unique_ptr<ResultSet> SqliteRunner::run(const QString& statement, bool inRefresh) {
-  if (!inRefresh) return std::make_unique<SqliteResult>(m_db, fetch(statement));
-  // The refresh reads one snapshot: a read transaction from its first statement to its end, in which a
-  // text that comes again has the rows it had.
-  if (!m_inTransaction) {
+std::shared_ptr<ResultSet> SqliteRunner::run(const QString& statement, bool inRefresh) {
+  // The refresh reads one snapshot: a read transaction from its first statement to its end.
+  if (inRefresh && !m_inTransaction) {
     fetch(QStringLiteral("BEGIN"));
     m_inTransaction = true;
   }
-  std::shared_ptr<const Rows>& rows = m_refreshRows[statement];
-  if (!rows) {
-    try {
-      rows = fetch(statement);
-    } catch (...) {
-      m_refreshRows.remove(statement);
-      throw;
-    }
-  }
-  return std::make_unique<SqliteResult>(m_db, rows);
+  return std::make_shared<SqliteResult>(m_db, fetch(statement));
 }
 
 std::shared_ptr<const Rows> SqliteRunner::fetch(const QString& statement) {
@@ -196,7 +185,6 @@ std::shared_ptr<const Rows> SqliteRunner::fetch(const QString& statement) {
 }
 
 void SqliteRunner::endRefresh() {
-  m_refreshRows.clear();
   if (!m_inTransaction) return;
   m_inTransaction = false;
   try {

@@ -13,15 +13,15 @@ struct Rows;
 // Statements on the SQLite connection that Qt's QSQLITE driver opened, through SQLite itself. A text
 // that comes again finds its statement prepared (SQLite prepares it anew by itself when a table has
 // changed; a prepared statement that is not running holds no lock). The statements of one refresh read
-// in one read transaction, so they see one state of the file and take its lock once; within it a text
-// that comes again has the rows it had. The rows are copied as SQLite holds them and a value becomes
-// text only when it is read, as QSQLITE and valueText() make it.
+// in one read transaction, so they see one state of the file and take its lock once. The rows are
+// copied as SQLite holds them and a value becomes text only when it is read, as QSQLITE and valueText()
+// make it.
 class SqliteRunner final : public StatementRunner {
  public:
   explicit SqliteRunner(sqlite3* db);
   ~SqliteRunner() override;
 
-  std::unique_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
+  std::shared_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
   void endRefresh() override;
 
  private:
@@ -32,5 +32,4 @@ class SqliteRunner final : public StatementRunner {
   sqlite3* m_db;
   QHash<QString, sqlite3_stmt*> m_kept;
   bool m_inTransaction = false;
-  QHash<QString, std::shared_ptr<const Rows>> m_refreshRows;
 };

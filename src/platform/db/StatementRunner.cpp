@@ -24,13 +24,28 @@ Handle nativeHandle(const QSqlDatabase& db, const char* typeName) {
 
 }  // namespace
 
+void StatementRunner::runLevel(Level& level) {
+  level.outcomes.resize(std::size_t(level.statements.size()));
+  for (qsizetype i = 0; i < level.statements.size(); ++i) {
+    const QString& statement = level.statements.at(i);
+    StatementOutcome& outcome = level.outcomes[std::size_t(i)];
+    try {
+      level.serverCall(statement, [&] { outcome.result = run(statement, true); });
+    } catch (const DatabaseError& e) {
+      outcome.failure = e;
+      return;
+    }
+  }
+}
+
 std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDatabase& db) {
   const QString driver = db.driverName();
   if (driver == QLatin1String("QIBASE")) {
     if (const auto attachment = nativeHandle<unsigned>(db, "uint"))
       return std::make_unique<FirebirdRunner>(attachment, FirebirdClient::namesServer(db.databaseName()));
   } else if (driver == QLatin1String("QODBC")) {
-    if (void* const connection = nativeHandle<void*>(db, "void*")) return std::make_unique<OdbcRunner>(connection);
+    if (void* const connection = nativeHandle<void*>(db, "void*"))
+      return std::make_unique<OdbcRunner>(connection, db.connectionName());
   } else if (driver == QLatin1String("QSQLITE")) {
     if (sqlite3* const connection = nativeHandle<sqlite3*>(db, "sqlite3*"))
       return std::make_unique<SqliteRunner>(connection);

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QThread>
 #include <optional>
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultRows.h"
 #include "support/CompetitionSchema.h"
 #include "support/EngineDb.h"
 
 // Database::RefreshScope: the statements of one refresh. Firebird and SQLite read one state of the
 // database for the whole refresh; MariaDB reads it statement by statement, as before. Whatever the
-// engine, nothing of a refresh is held once it has ended.
+// engine, a text that comes again within the refresh has the result it had, and nothing of a refresh
+// is held once it has ended. On MariaDB a refresh's level of statements runs on up to three
+// connections at once.
 namespace {
 
 QString s(const char* utf8) {
@@ -37,7 +43,8 @@ class DbRefreshScope : public ::testing::TestWithParam<Engine> {
 };
 
 // A change that the results program commits in the middle of a refresh shows at the next refresh on
-// Firebird, at once on MariaDB. (On SQLite the refresh's read lock keeps a writer waiting until it ends.)
+// Firebird; on MariaDB at once to another statement, while a statement that comes again has the result
+// it had. (On SQLite the refresh's read lock keeps a writer waiting until it ends.)
 class DbRefreshScopeWriter : public DbRefreshScope {};
 
 TEST_P(DbRefreshScopeWriter, AChangeDuringARefreshShowsWhereTheEngineReadsOneState) {
@@ -46,14 +53,15 @@ TEST_P(DbRefreshScopeWriter, AChangeDuringARefreshShowsWhereTheEngineReadsOneSta
     const Database::RefreshScope refresh{board};
     ASSERT_EQ(hon(), s("1"));
     schema.update("hon", {{"hon", "2"}});
+    EXPECT_EQ(hon(), s("1")) << "the same statement again";
     const QString expected = oneSnapshot ? s("1") : s("2");
-    EXPECT_EQ(hon(), expected) << "the same statement again";
     EXPECT_EQ(hon("select hon from hon"), expected) << "another statement";
     {
       const Database::RefreshScope nested{board};
-      EXPECT_EQ(hon(), expected);
+      EXPECT_EQ(hon(), s("1"));
+      EXPECT_EQ(hon("select hon from hon"), expected);
     }
-    EXPECT_EQ(hon(), expected) << "a nested scope's end is not the refresh's";
+    EXPECT_EQ(hon(), s("1")) << "a nested scope's end is not the refresh's";
   }
   EXPECT_EQ(hon(), s("2"));
 }
@@ -117,8 +125,71 @@ TEST_P(DbRefreshScope, SurvivesTheConnectionEndingWithinIt) {
   EXPECT_EQ(hon(), s("2"));
 }
 
+// The statements of one level go each to one of at most three connections, the board's own among them;
+// the connections serve every refresh after and go with the board's. A statement that fails fails
+// alone.
+class DbLevelOnConnections : public DbRefreshScope {
+ protected:
+  // The server's number of the connection each statement of one level ran on.
+  std::vector<QString> connectionsOf(const QStringList& level) {
+    const Database::RefreshScope refresh{board};
+    const std::vector<StatementOutcome> outcomes = board.read(level);
+    std::vector<QString> ids;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      const StatementOutcome& outcome = outcomes[i];
+      if (!outcome.result) {
+        ids.emplace_back();
+        continue;
+      }
+      ids.push_back(ResultRows(outcome.result, level.at(qsizetype(i))).fieldText(s("id")));
+    }
+    return ids;
+  }
+  static QStringList statements(int count) {
+    QStringList level;
+    for (int k = 1; k <= count; ++k) level.append(s("select connection_id() as id, %1 as k").arg(k));
+    return level;
+  }
+  // How many of `ids` the server still has.
+  int stillOpen(const QSet<QString>& ids) {
+    Database admin;
+    db.configure(admin);
+    Query q{admin};
+    q.setSql({s("select count(*) as n from information_schema.processlist where id in (%1)")
+                  .arg(QStringList(ids.begin(), ids.end()).join(u','))});
+    q.open();
+    return q.fieldText(s("n")).toInt();
+  }
+};
+
+TEST_P(DbLevelOnConnections, RunsALevelOnAtMostThreeConnections) {
+  const std::vector<QString> first = connectionsOf(statements(5));
+  const QSet<QString> ids(first.begin(), first.end());
+  EXPECT_EQ(ids.size(), 3) << "five statements, three connections";
+  EXPECT_FALSE(ids.contains(QString())) << "every statement read";
+
+  const std::vector<QString> alone = connectionsOf({s("select connection_id() as id")});
+  EXPECT_TRUE(ids.contains(alone.front())) << "a statement alone runs on the board's own connection";
+  const std::vector<QString> next = connectionsOf(statements(4));
+  EXPECT_EQ(QSet<QString>(next.begin(), next.end()), ids) << "the next refresh finds them open";
+
+  const std::vector<QString> failing = connectionsOf(
+      {s("select connection_id() as id"), s("select id from nosuchtable"), s("select connection_id() as id, 3")});
+  EXPECT_FALSE(failing[0].isEmpty());
+  EXPECT_TRUE(failing[1].isEmpty());
+  EXPECT_FALSE(failing[2].isEmpty()) << "a failure is its statement's alone";
+
+  ASSERT_EQ(stillOpen(ids), 3);
+  board.disconnect();
+  // The server notes a connection's end a moment after the board has sent it.
+  const QDeadlineTimer bound(3000);
+  while (stillOpen(ids) > 0 && !bound.hasExpired()) QThread::msleep(20);
+  EXPECT_EQ(stillOpen(ids), 0) << "the connections go with the board's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DbRefreshScope, ::testing::ValuesIn(testEngines()), engineTestName);
 INSTANTIATE_TEST_SUITE_P(Engines, DbRefreshScopeWriter,
                          ::testing::Values(Engine::Firebird, Engine::FirebirdServer, Engine::MariaDb), engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, DbLevelOnConnections, ::testing::Values(Engine::MariaDb), engineTestName);
 
 }  // namespace
