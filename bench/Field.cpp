@@ -139,6 +139,12 @@ const char* indexesName(Indexes indexes) {
   return "ranks";
 }
 
+std::optional<Indexes> indexesNamed(const QString& name) {
+  for (Indexes i : {Indexes::None, Indexes::Lookup, Indexes::Ranks})
+    if (name == QString::fromUtf8(indexesName(i))) return i;
+  return std::nullopt;
+}
+
 void Field::setIndexes(Indexes indexes) {
   // MariaDB names the table in DROP INDEX; SQLite and Firebird do not take it.
   const QString driver = m_writer.driver();

@@ -18,10 +18,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "board/Board.h"
 #include "CompetitionWriter.h"
 #include "platform/db/Database.h"
+
 #include "support/CompetitionSchema.h"
 
 enum class Round { Trial, First, Second };
@@ -32,6 +34,7 @@ enum class Indexes { None, Lookup, Ranks };
 const char* layoutName(Layout layout);
 const char* roundName(Round round);
 const char* indexesName(Indexes indexes);
+std::optional<Indexes> indexesNamed(const QString& name);  // none for a name no set has
 QString honCode(Round round);  // "3", "1", "2"
 
 class Field {

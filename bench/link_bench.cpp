@@ -220,12 +220,6 @@ void printTable(const std::vector<Cell>& cells) {
   out.flush();
 }
 
-std::optional<Indexes> indexesNamed(const QString& name) {
-  for (Indexes i : {Indexes::None, Indexes::Lookup, Indexes::Ranks})
-    if (name == QString::fromUtf8(indexesName(i))) return i;
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -47,18 +47,6 @@ std::optional<Control> panelOf(Control c) {
   return std::nullopt;
 }
 
-QString layoutName(Layout layout) {
-  switch (layout) {
-    case Layout::Team:
-      return QStringLiteral("team");
-    case Layout::Individual:
-      return QStringLiteral("individual");
-    case Layout::Stored:
-      break;
-  }
-  return QStringLiteral("stored");
-}
-
 QJsonObject fields(const Board& board) {
   QJsonObject all;
   for (std::size_t i = 0; i < kControlCount; ++i) {
@@ -152,6 +140,18 @@ QJsonObject next(const Board& board) {
 
 }  // namespace
 
+QString layoutJsonName(Layout layout) {
+  switch (layout) {
+    case Layout::Team:
+      return QStringLiteral("team");
+    case Layout::Individual:
+      return QStringLiteral("individual");
+    case Layout::Stored:
+      break;
+  }
+  return QStringLiteral("stored");
+}
+
 bool shownOnBoard(const Board& board, Control c) {
   for (std::optional<Control> at = c; at; at = panelOf(*at)) {
     if (!board.visible(*at)) return false;
@@ -167,7 +167,7 @@ QJsonObject boardJson(const Board& board) {
       {QStringLiteral("round"), board.text(C::lHon)},
       {QStringLiteral("roundCode"), board.FHon},
       {QStringLiteral("competition"), board.FTcode},
-      {QStringLiteral("layout"), layoutName(board.layout)},
+      {QStringLiteral("layout"), layoutJsonName(board.layout)},
       {QStringLiteral("lastRefresh"), board.lastRefresh.isValid()
                                           ? QJsonValue(board.lastRefresh.toUTC().toString(Qt::ISODateWithMs))
                                           : QJsonValue()},

@@ -13,5 +13,8 @@ inline constexpr int kBoardJsonFormat = 1;
 
 QJsonObject boardJson(const Board& board);
 
+// A layout as the JSON names it: "individual", "team" or "stored".
+QString layoutJsonName(Layout layout);
+
 // Whether a control is on the screen: shown itself, and every panel it lies on shown.
 bool shownOnBoard(const Board& board, Control c);

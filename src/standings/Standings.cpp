@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "board/BoardJson.h"
 #include "data/Names.h"
 #include "data/StandingsStatements.h"
 #include "platform/db/Rows.h"
@@ -165,18 +166,6 @@ StandingsRow teamRow(const Board& board, const QString& team, std::vector<Member
   return row;
 }
 
-QString layoutName(Layout layout) {
-  switch (layout) {
-    case Layout::Team:
-      return QStringLiteral("team");
-    case Layout::Individual:
-      return QStringLiteral("individual");
-    case Layout::Stored:
-      break;
-  }
-  return QStringLiteral("stored");
-}
-
 QJsonObject rowJson(const StandingsRow& row) {
   return {
       {QStringLiteral("rank"), row.rank},
@@ -229,7 +218,7 @@ StandingsRead standingsReadFor(const Board& board) {
 }
 
 QStringList standingsKey(const Board& board) {
-  QStringList key{QLatin1String(stateName(board.state)), board.FTcode, board.FHon, layoutName(board.layout),
+  QStringList key{QLatin1String(stateName(board.state)), board.FTcode, board.FHon, layoutJsonName(board.layout),
                   board.FClass, board.FZek, board.FTeamNo};
   for (Control c : {Control::eTotal1, Control::eTotal2, Control::eSougou, Control::Erank1, Control::Erank2,
                     Control::Erankt, Control::etmp1, Control::etmp2, Control::etmpt, Control::etms1, Control::etms2,
@@ -270,7 +259,7 @@ Standings standingsFor(const Board& board, std::vector<StandingsRow> rows) {
 }
 
 void RankChanges::mark(Standings& standings) {
-  const QString table = QStringList{standings.competition, standings.roundCode, layoutName(standings.layout),
+  const QString table = QStringList{standings.competition, standings.roundCode, layoutJsonName(standings.layout),
                                     standings.className, QLatin1String(rankedByName(standings.rankedBy))}
                             .join(u'\n');
   QHash<QString, QString> now;
@@ -323,7 +312,7 @@ QJsonObject standingsJson(const Standings& standings) {
       {QStringLiteral("competition"), standings.competition},
       {QStringLiteral("roundCode"), standings.roundCode},
       {QStringLiteral("round"), standings.round},
-      {QStringLiteral("layout"), layoutName(standings.layout)},
+      {QStringLiteral("layout"), layoutJsonName(standings.layout)},
       {QStringLiteral("rankedBy"), QLatin1String(rankedByName(standings.rankedBy))},
       {QStringLiteral("class"), standings.className},
       {QStringLiteral("read"), standings.read.isValid() ? QJsonValue(standings.read.toUTC().toString(Qt::ISODateWithMs))
