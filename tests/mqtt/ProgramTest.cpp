@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -122,10 +121,7 @@ TEST_F(PublishProgramTest, AWrongPasswordIsLoggedOnceAndTheBoardGoesOn) {
 }
 
 TEST_F(PublishProgramTest, WhileTheBrokerSleepsTheBoardGoesOn) {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
+  const quint16 port = quint16(unusedLoopbackPort());
   auto board = startBoard({u"--serve"_s, QString::number(port)});
   auto watching = viewer();
   ASSERT_TRUE(watching->waitFor(kBoardTopic, named(u"山田 太郎"_s), 30s)) << board->log().toStdString();

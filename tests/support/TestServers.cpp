@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,19 +32,28 @@ QString tool(const char* path, const char* package) {
   return p;
 }
 
-int freePort() {
+// Whether a listener could bind `port` on loopback now.
+bool bindable(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (s >= 0) ::close(s);
-    fail(QStringLiteral("no free loopback port"));
-  }
+  address.sin_port = htons(quint16(port));
+  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(s);
-  return ntohs(address.sin_port);
+  return ok;
+}
+
+// The lowest port the kernel hands out to outgoing connections and to binds of port 0.
+int ephemeralLow() {
+  QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+  if (range.open(QIODevice::ReadOnly)) {
+    bool ok = false;
+    const int low = QString::fromLatin1(range.readAll()).simplified().section(u' ', 0, 0).toInt(&ok);
+    if (ok) return low;
+  }
+  return 32768;
 }
 
 bool portAnswers(int port) {
@@ -129,6 +139,30 @@ QString currentUser() {
 }
 
 }  // namespace
+
+int unusedLoopbackPort() {
+  // Picked below the kernel's range for outgoing connections: a port from that range can be taken by
+  // any client socket before the server binds it, which made a server fail to start now and then.
+  const int low = ephemeralLow();
+  if (low > 10000) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const int port = 10000 + int(QRandomGenerator::global()->bounded(quint32(low - 10000)));
+      if (bindable(port)) return port;
+    }
+  }
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (s >= 0) ::close(s);
+    fail(QStringLiteral("no free loopback port"));
+  }
+  ::close(s);
+  return ntohs(address.sin_port);
+}
 
 // --- any server -----------------------------------------------------------------------------------------
 
@@ -230,7 +264,7 @@ std::unique_ptr<MariaDbServer> MariaDbServer::start() {
   run(installDb, common + QStringList{QStringLiteral("--auth-root-authentication-method=normal"),
                                       QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve")});
 
-  server->m_port = freePort();
+  server->m_port = unusedLoopbackPort();
   const QString socket = server->socket();
   const int port = server->m_port;
   server->launch(
@@ -308,7 +342,7 @@ std::unique_ptr<FirebirdServer> FirebirdServer::start() {
   server->m_folder = newFolder("firebird");
   server->m_owned = true;
   const QString folder = server->m_folder;
-  server->m_port = freePort();
+  server->m_port = unusedLoopbackPort();
 
   // The client and server read their configuration from $FIREBIRD: the machine's files with this
   // server's port, address and security database.
@@ -400,10 +434,10 @@ std::unique_ptr<MosquittoServer> MosquittoServer::start(int maxConnections) {
   server->m_folder = newFolder("mosquitto");
   server->m_owned = true;
   const QString folder = server->m_folder;
-  server->m_port = freePort();
+  server->m_port = unusedLoopbackPort();
   do {
-    server->m_webSocketPort = freePort();
-    server->m_tlsPort = freePort();
+    server->m_webSocketPort = unusedLoopbackPort();
+    server->m_tlsPort = unusedLoopbackPort();
   } while (QSet<int>{server->m_port, server->m_webSocketPort, server->m_tlsPort}.size() < 3);
 
   // A CA of this broker's own, and the TLS listener's certificate signed by it.

@@ -134,3 +134,6 @@ const FirebirdServer& sharedFirebird();
 
 // Folder of the shared servers' state file, from JUMPBOARD_TEST_SERVERS ("" when not run by CTest).
 QString sharedServersStateFile();
+
+// A loopback port no listener holds, picked where outgoing connections do not take theirs.
+int unusedLoopbackPort();

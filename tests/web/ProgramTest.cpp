@@ -12,6 +12,7 @@
 #include "Meeting.h"
 #include "platform/settings/SettingsPaths.h"
 #include "support/QtPrinters.h"
+#include "support/TestServers.h"
 #include "support/WebFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -38,11 +39,7 @@ class ProgramTest : public ::testing::Test {
     program.waitForFinished();
   }
 
-  static quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-  }
+  static quint16 freePort() { return quint16(unusedLoopbackPort()); }
 
   // TCP ports the program listens on, from the kernel's tables.
   QList<int> listeningPorts() {
