@@ -66,6 +66,10 @@ AliasConfig AliasConfig::load(const QString& iniPath, const QString& alias) {
       config.readTimeout = seconds(value, config.readTimeout);
     } else if (name.compare(QLatin1String("RefreshTimeout"), Qt::CaseInsensitive) == 0) {
       config.refreshTimeout = seconds(value, config.refreshTimeout);
+    } else if (name.compare(QLatin1String("Connections"), Qt::CaseInsensitive) == 0) {
+      bool ok = false;
+      const int count = value.trimmed().toInt(&ok);
+      if (ok && count >= 1 && count <= kMostConnections) config.connections = count;
     } else {
       config.names.append({name, value});
     }

@@ -11,6 +11,9 @@ struct AliasConfig {
   static constexpr int kDefaultConnectTimeout = 5;
   static constexpr int kDefaultReadTimeout = 10;
   static constexpr int kDefaultRefreshTimeout = 10;
+  // Connections to one server a board may hold (MariaDB through ODBC: the statements of a refresh that
+  // do not wait for each other go at once, one on each): twenty boards still fit a server's limit.
+  static constexpr int kMostConnections = 3;
 
   QString driver;                        // "QIBASE", "QODBC", "QSQLITE", "QMYSQL"
   QString options;                       // handed to QSqlDatabase::setConnectOptions
@@ -18,6 +21,7 @@ struct AliasConfig {
   int connectTimeout = kDefaultConnectTimeout;  // ConnectTimeout=: seconds to reach the server; 0 = the driver's own
   int readTimeout = kDefaultReadTimeout;        // ReadTimeout=: seconds for one statement's answer; 0 = no limit
   int refreshTimeout = kDefaultRefreshTimeout;  // RefreshTimeout=: seconds for all the statements of a refresh; 0 = no limit
+  int connections = kMostConnections;           // Connections=: 1 to kMostConnections
 
   // The local name for a value handed over by a profile; an unmapped value comes back unchanged.
   // Matching ignores letter case, as the Windows paths in the profiles do.
@@ -32,7 +36,9 @@ struct AliasConfig {
   //   ConnectTimeout=5
   //   ReadTimeout=10
   //   RefreshTimeout=10
+  //   Connections=3
   //   C:\IB_data\Jump.GDB=/srv/jump/Jump.fdb
-  // A timeout that is not a whole number of seconds keeps its default.
+  // A timeout that is not a whole number of seconds keeps its default, and so does a number of
+  // connections that is not a whole number from 1 to kMostConnections.
   static AliasConfig load(const QString& iniPath, const QString& alias);
 };

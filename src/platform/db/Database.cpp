@@ -251,7 +251,7 @@ void Database::connect() {
   m_readTimeout = config.readTimeout;
   m_refreshTimeout = config.refreshTimeout;
   m_connected = true;
-  m_runner = StatementRunner::forConnection(handle());
+  m_runner = StatementRunner::forConnection(handle(), config.connections);
 }
 
 void Database::disconnect() {

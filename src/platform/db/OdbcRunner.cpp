@@ -214,8 +214,9 @@ std::shared_ptr<ResultSet> runOn(void* connection, const QString& statement);
 
 }  // namespace
 
-OdbcRunner::OdbcRunner(void* connectionHandle, QString connectionName)
-    : m_connections{connectionHandle}, m_connectionName(std::move(connectionName)) {}
+OdbcRunner::OdbcRunner(void* connectionHandle, QString connectionName, int connections)
+    : m_connections{connectionHandle}, m_connectionName(std::move(connectionName)),
+      m_mostConnections(std::max(connections, 1)) {}
 
 OdbcRunner::~OdbcRunner() {
   for (const QString& name : m_copies) {
@@ -230,7 +231,7 @@ std::shared_ptr<ResultSet> OdbcRunner::run(const QString& statement, bool) {
 
 void OdbcRunner::openCopies(qsizetype wanted) {
   const QSqlDatabase original = QSqlDatabase::database(m_connectionName, false);
-  while (!m_copiesFailed && qsizetype(m_connections.size()) < std::min<qsizetype>(wanted, kMostConnections)) {
+  while (!m_copiesFailed && qsizetype(m_connections.size()) < std::min<qsizetype>(wanted, m_mostConnections)) {
     const QString name = m_connectionName + QStringLiteral("/%1").arg(m_connections.size());
     QSqlDatabase copy = QSqlDatabase::cloneDatabase(original, name);
     m_copies.push_back(name);
@@ -247,7 +248,7 @@ void OdbcRunner::openCopies(qsizetype wanted) {
 }
 
 void OdbcRunner::runLevel(Level& level) {
-  if (level.statements.size() < 2 || m_connectionName.isEmpty()) {
+  if (level.statements.size() < 2 || m_connectionName.isEmpty() || m_mostConnections < 2) {
     StatementRunner::runLevel(level);
     return;
   }

@@ -15,18 +15,16 @@
 // all 5 are in the buffer, terminator included), which made QODBC cut them: here the terminator the
 // driver writes decides.
 //
-// The statements of a refresh's level run at once on up to kMostConnections connections: the one Qt
+// The statements of a refresh's level run at once on up to `connections` connections: the one Qt
 // opened and copies of it, opened at the first level of more than one statement and kept while the
 // runner lives. A refresh then waits for its chain of reads rather than for every statement in turn.
 // Each statement commits on its own, on whichever connection, as it did on the one connection: a
 // refresh on MariaDB never read one snapshot.
 class OdbcRunner final : public StatementRunner {
  public:
-  static constexpr int kMostConnections = 3;  // per board: twenty boards still fit a server's limit
-
   // `connectionHandle`: the SQLHDBC of Qt's connection `connectionName`, which the copies copy (none
-  // without a name).
-  explicit OdbcRunner(void* connectionHandle, QString connectionName = {});
+  // without a name). `connections`: at most this many, Qt's included (AliasConfig::connections).
+  explicit OdbcRunner(void* connectionHandle, QString connectionName = {}, int connections = 1);
   ~OdbcRunner() override;
   std::shared_ptr<ResultSet> run(const QString& statement, bool inRefresh) override;
   void runLevel(Level& level) override;
@@ -35,6 +33,7 @@ class OdbcRunner final : public StatementRunner {
   void openCopies(qsizetype wanted);
   std::vector<void*> m_connections;  // Qt's first
   QString m_connectionName;
+  int m_mostConnections;
   std::vector<QString> m_copies;  // the names of the copies Qt holds
   bool m_copiesFailed = false;
 };

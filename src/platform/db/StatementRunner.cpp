@@ -38,14 +38,14 @@ void StatementRunner::runLevel(Level& level) {
   }
 }
 
-std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDatabase& db) {
+std::unique_ptr<StatementRunner> StatementRunner::forConnection(const QSqlDatabase& db, int connections) {
   const QString driver = db.driverName();
   if (driver == QLatin1String("QIBASE")) {
     if (const auto attachment = nativeHandle<unsigned>(db, "uint"))
       return std::make_unique<FirebirdRunner>(attachment, FirebirdClient::namesServer(db.databaseName()));
   } else if (driver == QLatin1String("QODBC")) {
     if (void* const connection = nativeHandle<void*>(db, "void*"))
-      return std::make_unique<OdbcRunner>(connection, db.connectionName());
+      return std::make_unique<OdbcRunner>(connection, db.connectionName(), connections);
   } else if (driver == QLatin1String("QSQLITE")) {
     if (sqlite3* const connection = nativeHandle<sqlite3*>(db, "sqlite3*"))
       return std::make_unique<SqliteRunner>(connection);

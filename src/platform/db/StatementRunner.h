@@ -54,5 +54,5 @@ class StatementRunner {
   virtual void runLevel(Level& level);
 
   // The runner for the open connection `db`.
-  static std::unique_ptr<StatementRunner> forConnection(const QSqlDatabase& db);
+  static std::unique_ptr<StatementRunner> forConnection(const QSqlDatabase& db, int connections = 1);
 };

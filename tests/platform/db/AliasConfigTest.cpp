@@ -149,4 +149,19 @@ TEST_F(DbAliasConfig, TimeoutsHaveDefaultsAndTakeWholeSeconds) {
   EXPECT_EQ(none.readTimeout, 10);
 }
 
+TEST_F(DbAliasConfig, ConnectionsAreOneToThreeElseThree) {
+  const struct {
+    const char* value;
+    int connections;
+  } cases[] = {{"1", 1}, {"2", 2}, {" 3 ", 3}, {"0", 3}, {"4", 3}, {"-1", 3}, {"two", 3}, {"", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const QString path = write((QByteArray("[JumpLocal]\nDriver=QODBC\nConnections=") + c.value + "\n").constData());
+    const AliasConfig config = AliasConfig::load(path, QStringLiteral("JumpLocal"));
+    EXPECT_EQ(config.connections, c.connections);
+    EXPECT_TRUE(config.names.isEmpty()) << "Connections is no profile name";
+  }
+  EXPECT_EQ(AliasConfig::load(QString(), QStringLiteral("JumpLocal")).connections, 3);
+}
+
 }  // namespace

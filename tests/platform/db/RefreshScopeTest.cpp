@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSet>
 #include <QThread>
 #include <optional>
@@ -185,6 +186,19 @@ TEST_P(DbLevelOnConnections, RunsALevelOnAtMostThreeConnections) {
   const QDeadlineTimer bound(3000);
   while (stillOpen(ids) > 0 && !bound.hasExpired()) QThread::msleep(20);
   EXPECT_EQ(stillOpen(ids), 0) << "the connections go with the board's";
+}
+
+// Connections=1 in dblayer.ini: a server that takes one connection a board gets one.
+TEST_P(DbLevelOnConnections, ConnectionsOneKeepsALevelOnTheBoardsOwnConnection) {
+  board.disconnect();
+  QFile ini(db.writeDbLayerIni());
+  ASSERT_TRUE(ini.open(QIODevice::Append));
+  ini.write("\n[Jump]\nConnections=1\n");
+  ini.close();
+  const std::vector<QString> level = connectionsOf(statements(5));
+  const QSet<QString> ids(level.begin(), level.end());
+  EXPECT_EQ(ids.size(), 1) << "five statements, one connection";
+  EXPECT_FALSE(ids.contains(QString())) << "every statement read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DbRefreshScope, ::testing::ValuesIn(testEngines()), engineTestName);
