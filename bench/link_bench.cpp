@@ -32,6 +32,7 @@
 
 #include "Common.h"
 #include "Field.h"
+#include "LinkOptions.h"
 #include "HeadlessBoard.h"
 #include "LatencyProxy.h"
 #include "ProxiedBoard.h"
@@ -117,12 +118,8 @@ struct Cell {
   Run reader;  // the same refresh on the reader's thread, as the window runs it: the loop goes on
 };
 
-struct Options {
+struct Options : LinkOptions {
   int rows = 500;
-  Indexes indexes = Indexes::None;
-  QList<int> rtts{0, 10, 30};
-  int runs = 5;
-  int loopbackRuns = 51;
 };
 
 std::vector<Cell> measureEngine(Engine engine, const Options& options) {
@@ -228,51 +225,27 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The board's refresh over a slow link, beside the naive reference."));
   parser.addHelpOption();
-  const QCommandLineOption enginesOption(QStringLiteral("engines"), QStringLiteral("Engines (default: all)."),
-                                         QStringLiteral("names"));
   const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("RACE rows per competition."),
                                       QStringLiteral("n"), QStringLiteral("500"));
-  const QCommandLineOption indexesOption(QStringLiteral("indexes"), QStringLiteral("none, lookup or ranks."),
-                                         QStringLiteral("set"), QStringLiteral("none"));
-  const QCommandLineOption rttsOption(QStringLiteral("rtts"), QStringLiteral("Round trips of the link, ms."),
-                                      QStringLiteral("list"), QStringLiteral("0,10,30"));
-  const QCommandLineOption runsOption(QStringLiteral("runs"),
-                                      QStringLiteral("Runs per figure over a link (the median is shown)."),
-                                      QStringLiteral("n"), QStringLiteral("5"));
-  const QCommandLineOption loopbackRunsOption(
-      QStringLiteral("loopback-runs"), QStringLiteral("Runs per figure without a link (0 ms, embedded engines)."),
-      QStringLiteral("n"), QStringLiteral("51"));
-  parser.addOptions({enginesOption, rowsOption, indexesOption, rttsOption, runsOption, loopbackRunsOption});
+  const LinkOptionParser linkOptions(parser, QStringLiteral("0,10,30"), QStringLiteral("51"));
+  parser.addOption(rowsOption);
   parser.process(app);
 
   Options options;
-  bool ok = true;
-  options.rows = parser.value(rowsOption).toInt(&ok);
-  if (!ok || options.rows < 2) return fprintf(stderr, "--rows takes a number of 2 or more\n"), 2;
-  options.runs = parser.value(runsOption).toInt(&ok);
-  if (!ok || options.runs < 1) return fprintf(stderr, "--runs takes a number of 1 or more\n"), 2;
-  options.loopbackRuns = parser.value(loopbackRunsOption).toInt(&ok);
-  if (!ok || options.loopbackRuns < 1) return fprintf(stderr, "--loopback-runs takes a number of 1 or more\n"), 2;
-  const auto indexes = indexesNamed(parser.value(indexesOption));
-  if (!indexes) return fprintf(stderr, "--indexes takes none, lookup or ranks\n"), 2;
-  options.indexes = *indexes;
-  options.rtts.clear();
-  for (const QString& rtt : parser.value(rttsOption).split(u',')) {
-    options.rtts << rtt.toInt(&ok);
-    if (!ok || options.rtts.last() < 0) return fprintf(stderr, "--rtts takes milliseconds, such as 0,10,30\n"), 2;
-  }
-  std::vector<Engine> engines;
   try {
-    engines = selectEngines(parser.value(enginesOption));
+    static_cast<LinkOptions&>(options) = linkOptions.read(parser);
   } catch (const std::exception& e) {
     return fprintf(stderr, "%s\n", e.what()), 2;
   }
+  bool ok = false;
+  options.rows = parser.value(rowsOption).toInt(&ok);
+  if (!ok || options.rows < 2) return fprintf(stderr, "--rows takes a number of 2 or more\n"), 2;
 
   out << "The refresh over a link: " << options.rows << " RACE rows per competition, indexes "
       << indexesName(options.indexes) << ", median of " << options.runs << " runs over a link and of "
       << options.loopbackRuns << " without, board and naive in turn" << Qt::endl;
   std::vector<Cell> cells;
-  for (Engine engine : engines) {
+  for (Engine engine : options.engines) {
     try {
       const std::vector<Cell> more = measureEngine(engine, options);
       cells.insert(cells.end(), more.begin(), more.end());

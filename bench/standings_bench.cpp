@@ -23,6 +23,7 @@
 
 #include "Common.h"
 #include "Field.h"
+#include "LinkOptions.h"
 #include "LatencyProxy.h"
 #include "ProxiedBoard.h"
 #include "connection/Remembered.h"
@@ -58,12 +59,8 @@ struct Cell {
   Figures offChanged, onChanged;  // they changed before the refresh
 };
 
-struct Options {
-  QList<int> rows{60, 500};
-  Indexes indexes = Indexes::None;
-  QList<int> rtts{0, 10};
-  int runs = 5;
-  int loopbackRuns = 21;
+struct Options : LinkOptions {
+  QList<int> rows;
 };
 
 // One refresh on the reader, as a tick asks for it.
@@ -178,47 +175,22 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("What the standings cost the refresh, with and without a slow link."));
   parser.addHelpOption();
-  const QCommandLineOption enginesOption(QStringLiteral("engines"), QStringLiteral("Engines (default: all)."),
-                                         QStringLiteral("names"));
   const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("RACE rows per competition, one field each."),
                                       QStringLiteral("list"), QStringLiteral("60,500"));
-  const QCommandLineOption indexesOption(QStringLiteral("indexes"), QStringLiteral("none, lookup or ranks."),
-                                         QStringLiteral("set"), QStringLiteral("none"));
-  const QCommandLineOption rttsOption(QStringLiteral("rtts"), QStringLiteral("Round trips of the link, ms."),
-                                      QStringLiteral("list"), QStringLiteral("0,10"));
-  const QCommandLineOption runsOption(QStringLiteral("runs"),
-                                      QStringLiteral("Runs per figure over a link (the median is shown)."),
-                                      QStringLiteral("n"), QStringLiteral("5"));
-  const QCommandLineOption loopbackRunsOption(
-      QStringLiteral("loopback-runs"), QStringLiteral("Runs per figure without a link (0 ms, embedded engines)."),
-      QStringLiteral("n"), QStringLiteral("21"));
-  parser.addOptions({enginesOption, rowsOption, indexesOption, rttsOption, runsOption, loopbackRunsOption});
+  const LinkOptionParser linkOptions(parser, QStringLiteral("0,10"), QStringLiteral("21"));
+  parser.addOption(rowsOption);
   parser.process(app);
 
   Options options;
-  bool ok = true;
-  options.rows.clear();
+  try {
+    static_cast<LinkOptions&>(options) = linkOptions.read(parser);
+  } catch (const std::exception& e) {
+    return fprintf(stderr, "%s\n", e.what()), 2;
+  }
+  bool ok = false;
   for (const QString& rows : parser.value(rowsOption).split(u',')) {
     options.rows << rows.toInt(&ok);
     if (!ok || options.rows.last() < 2) return fprintf(stderr, "--rows takes numbers of 2 or more, such as 60,500\n"), 2;
-  }
-  options.runs = parser.value(runsOption).toInt(&ok);
-  if (!ok || options.runs < 1) return fprintf(stderr, "--runs takes a number of 1 or more\n"), 2;
-  options.loopbackRuns = parser.value(loopbackRunsOption).toInt(&ok);
-  if (!ok || options.loopbackRuns < 1) return fprintf(stderr, "--loopback-runs takes a number of 1 or more\n"), 2;
-  const auto indexes = indexesNamed(parser.value(indexesOption));
-  if (!indexes) return fprintf(stderr, "--indexes takes none, lookup or ranks\n"), 2;
-  options.indexes = *indexes;
-  options.rtts.clear();
-  for (const QString& rtt : parser.value(rttsOption).split(u',')) {
-    options.rtts << rtt.toInt(&ok);
-    if (!ok || options.rtts.last() < 0) return fprintf(stderr, "--rtts takes milliseconds, such as 0,10\n"), 2;
-  }
-  std::vector<Engine> engines;
-  try {
-    engines = selectEngines(parser.value(enginesOption));
-  } catch (const std::exception& e) {
-    return fprintf(stderr, "%s\n", e.what()), 2;
   }
 
   QStringList sizes;
@@ -227,7 +199,7 @@ int main(int argc, char** argv) {
       << ", the reader's refresh, median of " << options.runs << " runs over a link and of " << options.loopbackRuns
       << " without" << Qt::endl;
   std::vector<Cell> cells;
-  for (Engine engine : engines) {
+  for (Engine engine : options.engines) {
     try {
       for (int rows : options.rows) {
         const std::vector<Cell> more = measureEngine(engine, rows, options);
